@@ -1,0 +1,22 @@
+// The wall clock of the layer. Every reading of the current time in the
+// programs goes through real_time_clock(), so tests can pin it.
+#pragma once
+
+#include "SupportDefs.h"
+
+// Seconds since 1970-01-01 00:00 UTC.
+uint32 real_time_clock();
+// Microseconds since 1970-01-01 00:00 UTC.
+bigtime_t real_time_clock_usecs();
+// Microseconds of a monotonic clock; never pinned.
+bigtime_t system_time();
+
+// Pins the clock of this process at a moment; it stands still until changed.
+void set_real_time_clock_override(int64 secondsSinceEpoch);
+// Lets the clock of this process run again from the real time.
+void clear_real_time_clock_override();
+bool real_time_clock_is_overridden();
+
+// The environment variable AGENDO_CLOCK_START (seconds since the epoch), read
+// once at the first reading, starts the clock of a whole process (and of the
+// programs it launches) at that moment; from there it runs at the real pace.

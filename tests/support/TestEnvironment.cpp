@@ -1,0 +1,153 @@
+#include "TestEnvironment.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "Clock.h"
+
+namespace fs = std::filesystem;
+
+namespace testenv {
+
+namespace {
+std::string sRoot;
+std::string sHome;
+std::string sBinDir;
+} // namespace
+
+const std::string& Root() { return sRoot; }
+const std::string& Home() { return sHome; }
+std::string BinDir() { return sBinDir; }
+
+void Setup(const char* argv0)
+{
+	std::string base = fs::temp_directory_path().string() + "/agendo-test-XXXXXX";
+	char* made = mkdtemp(base.data());
+	if (!made)
+		abort();
+	sRoot = made;
+	sHome = sRoot + "/home";
+	const char* xdg[][2] = {
+		{"XDG_CONFIG_HOME", "/home/.config"},
+		{"XDG_DATA_HOME", "/home/.local/share"},
+		{"XDG_CACHE_HOME", "/home/.cache"},
+		{"XDG_STATE_HOME", "/home/.local/state"},
+		{"XDG_RUNTIME_DIR", "/run"},
+	};
+	fs::create_directories(sHome);
+	setenv("HOME", sHome.c_str(), 1);
+	for (auto& pair : xdg) {
+		std::string path = sRoot + pair[1];
+		fs::create_directories(path);
+		setenv(pair[0], path.c_str(), 1);
+	}
+	fs::permissions(sRoot + "/run", fs::perms::owner_all, fs::perm_options::replace);
+	setenv("XDG_CONFIG_DIRS", (sRoot + "/etc/xdg").c_str(), 1);
+	setenv("XDG_DATA_DIRS", (sRoot + "/usr/share:/usr/local/share:/usr/share").c_str(), 1);
+	setenv("TMPDIR", (sRoot + "/tmp").c_str(), 1);
+	fs::create_directories(sRoot + "/tmp");
+	if (!getenv("QT_QPA_PLATFORM"))
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	const char* zone = getenv("AGENDO_TEST_TZ");
+	setenv("TZ", zone && *zone ? zone : "UTC", 1);
+	tzset();
+
+	std::error_code ec;
+	fs::path self = fs::canonical("/proc/self/exe", ec);
+	if (ec && argv0)
+		self = fs::absolute(argv0);
+	// Tests live in <build>/tests, the programs in <build>/bin.
+	sBinDir = (self.parent_path().parent_path() / "bin").string();
+	if (const char* bin = getenv("AGENDO_BIN_DIR"))
+		sBinDir = bin;
+}
+
+void Teardown()
+{
+	if (sRoot.empty() || getenv("AGENDO_KEEP_TEST_ROOT"))
+		return;
+	std::error_code ec;
+	fs::remove_all(sRoot, ec);
+}
+
+bool WriteFile(const std::string& path, const std::string& content)
+{
+	std::error_code ec;
+	fs::create_directories(fs::path(path).parent_path(), ec);
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out << content;
+	return bool(out.flush());
+}
+
+std::string ReadFile(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream buffer;
+	buffer << in.rdbuf();
+	return buffer.str();
+}
+
+void RemoveTree(const std::string& path)
+{
+	if (sRoot.empty() || path.rfind(sRoot + "/", 0) != 0)
+		return;
+	std::error_code ec;
+	fs::remove_all(path, ec);
+}
+
+} // namespace testenv
+
+ClockGuard::ClockGuard(int64 seconds)
+	: fWasOverridden(real_time_clock_is_overridden()), fPrevious(real_time_clock())
+{
+	set_real_time_clock_override(seconds);
+}
+
+ClockGuard::~ClockGuard()
+{
+	if (fWasOverridden)
+		set_real_time_clock_override(fPrevious);
+	else
+		clear_real_time_clock_override();
+}
+
+void ClockGuard::Set(int64 seconds)
+{
+	set_real_time_clock_override(seconds);
+}
+
+TzGuard::TzGuard(const char* zone)
+{
+	const char* previous = getenv("TZ");
+	fHadPrevious = previous != nullptr;
+	if (previous)
+		fPrevious = previous;
+	setenv("TZ", zone, 1);
+	tzset();
+}
+
+TzGuard::~TzGuard()
+{
+	if (fHadPrevious)
+		setenv("TZ", fPrevious.c_str(), 1);
+	else
+		unsetenv("TZ");
+	tzset();
+}
+
+int64 LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+	struct tm fields = {};
+	fields.tm_year = year - 1900;
+	fields.tm_mon = month - 1;
+	fields.tm_mday = day;
+	fields.tm_hour = hour;
+	fields.tm_min = minute;
+	fields.tm_sec = second;
+	fields.tm_isdst = -1;
+	return int64(mktime(&fields));
+}
