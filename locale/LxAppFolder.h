@@ -1,0 +1,6 @@
+// The folder of the running executable, where the "Dictionaries" folder lies.
+#pragma once
+
+#include "BString.h"
+
+BString LxAppFolder();
