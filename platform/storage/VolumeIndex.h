@@ -1,0 +1,90 @@
+// The index of one volume: an SQLite database (WAL, busy timeout, so two
+// programs can use it at once) in the user's data folder, named after the
+// volume's device number. Tables: the indexes, the files known (path and
+// leaf name) and the values of their indexed attributes. Every statement
+// takes its values as bound parameters; no text of a predicate ever becomes
+// part of SQL.
+//
+// Private to the storage kit: the rest of the layer uses fs_index.h, BQuery
+// and the notices of IndexUpdates.h.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "SupportDefs.h"
+#include "fs_index.h"
+
+class QueryNode;
+struct sqlite3;
+
+class VolumeIndex {
+public:
+	// The index of the volume (opened once per process and kept); nullptr
+	// when its database cannot be opened.
+	static VolumeIndex* ForDevice(dev_t device);
+	// The index of the volume that holds path (or its nearest existing
+	// folder); nullptr when there is none.
+	static VolumeIndex* ForPath(const std::string& path);
+	// Closes every open index (tests that change the data folder use it).
+	static void CloseAll();
+	// Where the database of a volume lives.
+	static std::string DatabasePath(dev_t device);
+
+	~VolumeIndex();
+
+	dev_t Device() const { return fDevice; }
+	// The folder the first fill of a new index walks.
+	std::string FillRoot() const;
+
+	status_t CreateIndex(const char* name, uint32 type, uint32 flags);
+	status_t RemoveIndex(const char* name);
+	status_t StatIndex(const char* name, index_info* info);
+	status_t IndexNames(std::vector<std::string>* names);
+	// The type of an attribute's index; false when it has none.
+	bool IndexType(const std::string& name, type_code* type);
+
+	// Write-through from the storage kit.
+	void NoteAttrWritten(const std::string& path, const char* attrName);
+	void NoteAttrRemoved(const std::string& path, const char* attrName);
+	void NoteCreated(const std::string& path);
+	void NoteRenamed(const std::string& from, const std::string& to);
+	void NoteRemoved(const std::string& path);
+
+	// Records what the file holds now (its row and every indexed attribute).
+	status_t RecordFile(const std::string& path);
+	// Records every file at and under path on this volume and forgets the
+	// recorded ones that are gone.
+	status_t Reindex(const std::string& path, int32* count);
+	// Forgets a file (and, for a folder, everything under it).
+	void Forget(const std::string& path);
+
+	// Paths of the files that may match the normalized tree: a superset of
+	// the matches among the recorded files. Comparison types are set from
+	// the indexes on the way.
+	status_t Candidates(QueryNode& tree, std::vector<std::string>* paths);
+	// Sets compareType of every comparison from the indexes.
+	void ResolveTypes(QueryNode& tree);
+
+	// A number that changes whenever any program commits to the index.
+	int64 ChangeCounter();
+
+private:
+	explicit VolumeIndex(dev_t device);
+	status_t Open();
+	status_t Exec(const char* sql);
+	status_t RecordFileLocked(const std::string& path, bool onlyIfKnown);
+	int64 FileId(const std::string& path, bool create);
+	status_t WriteValue(int64 fileId, const std::string& path, const std::string& attr,
+		type_code indexType);
+	status_t Walk(const std::string& root, int32* count, const std::string* onlyAttr);
+	void Touch(const std::string& indexName);
+
+	dev_t fDevice;
+	sqlite3* fDb;
+	std::recursive_mutex fLock;
+	int64 fLocalChanges;
+};
