@@ -1,0 +1,93 @@
+#include "AlarmTiming.h"
+
+#include <cstring>
+
+#include "Clock.h"
+#include "Datum.h"
+#include "Diagnostics.h"
+
+const char* A_times[] = {"None", "PT5M", "PT10M", "PT15M", "PT30M", "PT1H", "PT2H", "PT3H",
+	"PT6H", "PT1D", "PT2D", "Rule", "Error", nullptr};
+
+namespace {
+
+const int32 kLeads[12] = {0, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 86400, 172800, 0};
+
+// Days since 1970-01-01 of a calendar date.
+int64 DayNumber(int64 year, int64 month, int64 day)
+{
+	year -= month <= 2;
+	int64 era = (year >= 0 ? year : year - 399) / 400;
+	int64 yearOfEra = year - era * 400;
+	int64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+	int64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+	return era * 146097 + dayOfEra - 719468;
+}
+
+} // namespace
+
+int32 AlarmOffset(const char* alarm)
+{
+	if (alarm == nullptr)
+		return 0;
+	for (int i = 0; i < 12; i++) {
+		if (strcmp(A_times[i], alarm) == 0)
+			return kLeads[i];
+	}
+	return 0;
+}
+
+int32 AlarmValue(const char* start, const char* alarm, uint32* alarmSec, int32* dayCount)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0)
+		return ALARM_NONE;
+	int32 lead = AlarmOffset(alarm);
+
+	Datum now{int32(real_time_clock())};
+	Datum begin(start != nullptr ? start : "");
+
+	int32 days = int32(DayNumber(begin.fYear, begin.fMonth, begin.fDay)
+		- DayNumber(now.fYear, now.fMonth, now.fDay));
+	int64 secs = int64(begin.fTime) - int64(now.fTime);
+
+	if (days < 0) {
+		diagnostic("AlarmValue: start '%s' lies on an earlier day: due\n", start);
+		return ALARM_PASSED;
+	}
+	if (secs >= 259200) {
+		if (alarmSec != nullptr)
+			*alarmSec = uint32(lead);
+		if (dayCount != nullptr)
+			*dayCount = days;
+		diagnostic("AlarmValue: start '%s' is %ld days ahead\n", start, long(days));
+		return ALARM_LATER;
+	}
+
+	int32 d = begin.fSec - now.fSec;
+	if (days > 1 && lead == 172800) {
+		days -= 2;
+		lead = 0;
+	} else if (days > 0 && lead == 86400) {
+		days -= 1;
+		lead = 0;
+	}
+	d -= lead;
+	if (d < 0) {
+		days -= 1;
+		d += 86400;
+	}
+	if (alarmSec != nullptr)
+		*alarmSec = uint32(begin.fSec - lead);
+	if (dayCount != nullptr)
+		*dayCount = days;
+
+	int32 rest = d < 0 ? -d : d;
+	diagnostic("AlarmValue: '%s' %s: %ld days and %s%02ld:%02ld:%02ld to the alarm\n",
+		start, alarm != nullptr ? alarm : "", long(days), d < 0 ? "-" : "",
+		long(rest / 3600), long(rest / 60 % 60), long(rest % 60));
+	if (d < 0)
+		return ALARM_PASSED;
+	if (days < 0)
+		return ALARM_PASSED;
+	return days == 0 ? ALARM_TODAY : ALARM_LATER;
+}
