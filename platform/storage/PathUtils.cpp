@@ -1,0 +1,147 @@
+#include "PathUtils.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+#include "SupportDefs.h"
+#include "entry_ref.h"
+
+namespace storage_paths {
+
+std::string Normalize(const std::string& path, const std::string& base)
+{
+	if (path.empty())
+		return std::string();
+	std::string full;
+	if (path[0] == '/') {
+		full = path;
+	} else {
+		std::string root = base;
+		if (root.empty()) {
+			char buffer[B_PATH_NAME_LENGTH * 4];
+			if (!getcwd(buffer, sizeof(buffer)))
+				return std::string();
+			root = buffer;
+		}
+		full = root + "/" + path;
+	}
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= full.size()) {
+		size_t end = full.find('/', start);
+		if (end == std::string::npos)
+			end = full.size();
+		std::string part = full.substr(start, end - start);
+		if (part == "..") {
+			if (!parts.empty())
+				parts.pop_back();
+		} else if (!part.empty() && part != ".") {
+			parts.push_back(part);
+		}
+		start = end + 1;
+	}
+	std::string result;
+	for (const std::string& part : parts)
+		result += "/" + part;
+	return result.empty() ? std::string("/") : result;
+}
+
+std::string Parent(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos || path == "/")
+		return "/";
+	return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Leaf(const std::string& path)
+{
+	if (path == "/")
+		return std::string();
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FromRef(const entry_ref* ref)
+{
+	if (!ref || !ref->is_valid())
+		return std::string();
+	std::string parent = ref->parent_path();
+	if (std::string(ref->name) == ".")
+		return Normalize(parent);
+	return Normalize(parent + "/" + ref->name);
+}
+
+namespace {
+
+// Mount points in the mount table escape blanks and a few others as \ooo.
+std::string unescape(const std::string& text)
+{
+	std::string result;
+	for (size_t i = 0; i < text.size(); i++) {
+		if (text[i] == '\\' && i + 3 < text.size()) {
+			int value = 0;
+			bool octal = true;
+			for (size_t k = 1; k <= 3; k++) {
+				char c = text[i + k];
+				if (c < '0' || c > '7') {
+					octal = false;
+					break;
+				}
+				value = value * 8 + (c - '0');
+			}
+			if (octal) {
+				result += char(value);
+				i += 3;
+				continue;
+			}
+		}
+		result += text[i];
+	}
+	return result;
+}
+
+} // namespace
+
+std::vector<std::pair<dev_t, std::string>> Mounts()
+{
+	std::vector<std::pair<dev_t, std::string>> mounts;
+	std::ifstream table("/proc/self/mountinfo");
+	std::string line;
+	while (std::getline(table, line)) {
+		std::istringstream fields(line);
+		std::string id, parent, numbers, root, point;
+		if (!(fields >> id >> parent >> numbers >> root >> point))
+			continue;
+		unsigned int major = 0, minor = 0;
+		if (sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2)
+			continue;
+		mounts.emplace_back(makedev(major, minor), unescape(point));
+	}
+	return mounts;
+}
+
+std::string MountPoint(dev_t device)
+{
+	std::string found;
+	for (const auto& [number, point] : Mounts()) {
+		// The last mount of a device is the one that is visible.
+		if (number == device)
+			found = point;
+	}
+	if (!found.empty())
+		return found;
+	// Some file systems give their files device numbers of their own.
+	for (const auto& mount : Mounts()) {
+		struct stat st;
+		if (stat(mount.second.c_str(), &st) == 0 && st.st_dev == device)
+			found = mount.second;
+	}
+	return found;
+}
+
+} // namespace storage_paths

@@ -1,0 +1,28 @@
+// Path helpers of the storage kit (private to its sources).
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+struct entry_ref;
+
+namespace storage_paths {
+
+// The absolute, lexically normalized form of path ("" for an empty or
+// unusable one). Relative paths are taken against base, or against the
+// working folder when base is empty.
+std::string Normalize(const std::string& path, const std::string& base = std::string());
+// The folder part and the leaf of a normalized path ("/" has leaf "").
+std::string Parent(const std::string& path);
+std::string Leaf(const std::string& path);
+// path of a reference, "" when it has none.
+std::string FromRef(const entry_ref* ref);
+
+// The mounted file systems: device number and mount point, in mount order.
+std::vector<std::pair<dev_t, std::string>> Mounts();
+// The mount point of a device ("" when none).
+std::string MountPoint(dev_t device);
+
+} // namespace storage_paths
