@@ -2,6 +2,7 @@
 // the home-folder test every list of events applies, and the shared alert.
 #pragma once
 
+#include "BString.h"
 #include "SupportDefs.h"
 
 class BEntry;
@@ -34,7 +35,7 @@ int32 EmptyEventList(BList* list);
 
 // The summary text of the alarm scan for the leaf names of today's alarms
 // (each preceded by a newline, as gathered) and the count of later ones.
-void AlarmSummaryText(const char* today, int32 next, char* buffer, size_t size);
+BString AlarmSummaryText(const char* today, int32 next);
 
 // The shared one-button alert "AgendoInfo"; returns without waiting.
 void AnyAlert(const char* text, const char* button);

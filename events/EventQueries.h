@@ -33,8 +33,11 @@ bool OpenQueryTarget(int32 selector, const entry_ref* ref, char* buffer, size_t 
 // Opens the target of a selector in the file manager.
 void OpenQuery(int32 selector, entry_ref* ref = nullptr);
 
-// The file manager's executable into buffer.
+// The file manager's executable into buffer: the program "Tracker" in the
+// programs' folder, unless SetTrackerPath named another (tests use it to put
+// a recorder in its place; null or "" returns to the default).
 bool GetTrackerPath(char* buffer, size_t size);
+void SetTrackerPath(const char* path);
 // Starts the file manager with path as its single argument, without waiting
 // and without a command interpreter.
 status_t OpenWithTracker(const char* path);

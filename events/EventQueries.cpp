@@ -1,0 +1,160 @@
+#include "EventQueries.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "AlarmScan.h"
+#include "BFile.h"
+#include "BMimeType.h"
+#include "BNodeInfo.h"
+#include "BPath.h"
+#include "BRoster.h"
+#include "BString.h"
+#include "Diagnostics.h"
+#include "EventFile.h"
+#include "FindDirectory.h"
+#include "SharedSettings.h"
+#include "entry_ref.h"
+
+const SavedQuery kSavedQueries[6] = {
+	{5, "Ev_Rule", "((EVENT:Alarm=Rule)&&(BEOS:TYPE=='text/x-Agendo'))"},
+	{1, "Ev_Aktiv", "((EVENT:Alarm!='[nN][oO][nN][eE]')&&(BEOS:TYPE=='text/x-Agendo'))"},
+	{2, "Ev_Idle", "((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))"},
+	{6, "Ev_Warn", "((EVENT:Warn=='[oO][oO][pP][sS]')&&(BEOS:TYPE=='text/x-Agendo'))"},
+	{3, "Ev_Url", "EVENT:Extd=='-U*'"},
+	{4, "Ev_Mail", "EVENT:Extd=='*M*'"},
+};
+
+namespace {
+
+// Set by SetTrackerPath; empty means the programs' folder.
+std::string gTrackerPath;
+
+bool Copy(const char* text, char* buffer, size_t size)
+{
+	return snprintf(buffer, size, "%s", text) < int(size);
+}
+
+// The executable of an application signature, through its hint.
+bool AppHintPath(const char* signature, char* buffer, size_t size)
+{
+	BMimeType type(signature);
+	entry_ref ref;
+	if (type.InitCheck() != B_OK || type.GetAppHint(&ref) != B_OK)
+		return false;
+	return ref.get_path(buffer, size);
+}
+
+} // namespace
+
+const SavedQuery* FindSavedQuery(int32 selector)
+{
+	for (const SavedQuery& query : kSavedQueries)
+		if (query.selector == selector)
+			return &query;
+	return nullptr;
+}
+
+void CreateQueryFile(const char* folder, const char* name, const char* predicate)
+{
+	if (folder == nullptr || name == nullptr || predicate == nullptr)
+		return;
+	BString path(folder);
+	path << "/" << name;
+	BFile file(path.String(), B_READ_WRITE | B_CREATE_FILE);
+	if (file.InitCheck() != B_OK) {
+		diagnostic("query file %s: %s\n", path.String(), status_text(file.InitCheck()));
+		return;
+	}
+	const BString text(predicate);
+	file.WriteAttrString("_trk/qrystr", &text);
+	file.WriteAttrString("_trk/qryinitstr", &text);
+	BNodeInfo info(&file);
+	info.SetType(QUERY_MIME_TYPE);
+}
+
+void CreateSavedQueries()
+{
+	char folder[B_PATH_NAME_LENGTH];
+	if (!GetSettingsFolder(folder, sizeof(folder), true))
+		return;
+	for (const SavedQuery& query : kSavedQueries)
+		CreateQueryFile(folder, query.name, query.predicate);
+}
+
+bool OpenQueryTarget(int32 selector, const entry_ref* ref, char* buffer, size_t size)
+{
+	if (buffer == nullptr || size == 0)
+		return false;
+	buffer[0] = '\0';
+	if (selector == 40) {
+		return ref != nullptr && ref->get_path(buffer, size);
+	}
+	if (selector == 80) {
+		BPath home;
+		if (find_directory(B_USER_DIRECTORY, &home) != B_OK)
+			return false;
+		home.Append("people");
+		return Copy(home.Path(), buffer, size);
+	}
+	if (selector == 83) {
+		char signature[B_MIME_TYPE_LENGTH];
+		BMimeType text("text/plain");
+		if (text.GetPreferredApp(signature) != B_OK)
+			return false;
+		return AppHintPath(signature, buffer, size);
+	}
+	if (selector == 84)
+		return AppHintPath("application/x-vnd.Be-TIME", buffer, size);
+
+	const SavedQuery* query = FindSavedQuery(selector);
+	if (query == nullptr)
+		query = FindSavedQuery(1);
+	char folder[B_PATH_NAME_LENGTH];
+	if (!GetSettingsFolder(folder, sizeof(folder)))
+		return false;
+	return snprintf(buffer, size, "%s/%s", folder, query->name) < int(size);
+}
+
+void OpenQuery(int32 selector, entry_ref* ref)
+{
+	// The saved queries belong to the user of the home folder; without one
+	// they are opened all the same, after a word of warning.
+	BPath home;
+	if (selector <= 5 && find_directory(B_USER_DIRECTORY, &home) != B_OK)
+		AnyAlert(" This is a Adminfunction", " Sorry ");
+
+	char target[B_PATH_NAME_LENGTH];
+	OpenQueryTarget(selector, ref, target, sizeof(target));
+	OpenWithTracker(target);
+}
+
+void SetTrackerPath(const char* path)
+{
+	gTrackerPath = path != nullptr ? path : "";
+}
+
+bool GetTrackerPath(char* buffer, size_t size)
+{
+	if (!gTrackerPath.empty())
+		return Copy(gTrackerPath.c_str(), buffer, size);
+	BPath apps;
+	if (find_directory(B_APPS_DIRECTORY, &apps) != B_OK || apps.Append("Tracker") != B_OK)
+		return false;
+	return Copy(apps.Path(), buffer, size);
+}
+
+status_t OpenWithTracker(const char* path)
+{
+	char tracker[B_PATH_NAME_LENGTH];
+	if (path == nullptr || !GetTrackerPath(tracker, sizeof(tracker)))
+		return B_ENTRY_NOT_FOUND;
+	const char* args[] = {path};
+	const team_id team = spawn_program(tracker, 1, args);
+	if (team < 0) {
+		diagnostic("could not start %s: %s\n", tracker, status_text(team));
+		return team;
+	}
+	return B_OK;
+}

@@ -1,0 +1,102 @@
+#include "SharedSettings.h"
+
+#include <cstdio>
+
+#include "BFile.h"
+#include "BPath.h"
+#include "FindDirectory.h"
+
+namespace {
+
+const char* kWarnToday = "warn_today";
+const char* kViewMode = "view_mode";
+const char* kOnWorkspace = "on_workspace";
+
+// Opens a settings file: read-only, or read-write and created when missing.
+bool OpenSettings(BFile* file, const char* name, bool write)
+{
+	char path[B_PATH_NAME_LENGTH];
+	if (!GetSettingsFile(name, path, sizeof(path)))
+		return false;
+	const uint32 mode = write ? (B_READ_WRITE | B_CREATE_FILE) : B_READ_ONLY;
+	return file->SetTo(path, mode) == B_OK;
+}
+
+} // namespace
+
+bool GetSettingsFolder(char* buffer, size_t size, bool create)
+{
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, create) != B_OK)
+		return false;
+	if (path.Append(SETTINGS_FOLDER_NAME) != B_OK)
+		return false;
+	if (create)
+		create_directory(path.Path(), 0755);
+	return snprintf(buffer, size, "%s", path.Path()) < int(size);
+}
+
+bool GetSettingsFile(const char* name, char* buffer, size_t size, bool create)
+{
+	char folder[B_PATH_NAME_LENGTH];
+	if (!GetSettingsFolder(folder, sizeof(folder), create))
+		return false;
+	return snprintf(buffer, size, "%s/%s", folder, name) < int(size);
+}
+
+void SetWarningState(bool warn)
+{
+	BFile file;
+	if (!OpenSettings(&file, WATCHER_SETTINGS_NAME, true))
+		return;
+	const uint8 value = warn ? 1 : 0;
+	file.WriteAttr(kWarnToday, B_BOOL_TYPE, 0, &value, 1);
+}
+
+bool GetWarningState(bool defaultValue)
+{
+	BFile file;
+	if (!OpenSettings(&file, WATCHER_SETTINGS_NAME, false))
+		return defaultValue;
+	uint8 value = 0;
+	if (file.ReadAttr(kWarnToday, B_BOOL_TYPE, 0, &value, 1) != 1)
+		return defaultValue;
+	return value != 0;
+}
+
+bool GetWarningState()
+{
+	return GetWarningState(true);
+}
+
+int32 PageViewValue(int32 value, bool store)
+{
+	BFile file;
+	const bool open = OpenSettings(&file, EDITOR_SETTINGS_NAME, true);
+	if (store) {
+		if (open) {
+			const uint8 low = uint8(value & 0xff);
+			file.WriteAttr(kViewMode, B_INT32_TYPE, 0, &low, 1);
+		}
+		return 0;
+	}
+	uint8 stored = 0;
+	if (!open || file.ReadAttr(kViewMode, B_INT32_TYPE, 0, &stored, 1) != 1)
+		return 3;
+	return stored;
+}
+
+int32 SGWorkspace(int32 value, bool store)
+{
+	BFile file;
+	if (!OpenSettings(&file, WATCHER_SETTINGS_NAME, true))
+		return value;
+	if (store) {
+		file.WriteAttr(kOnWorkspace, B_INT32_TYPE, 0, &value, sizeof(value));
+		return value;
+	}
+	int32 stored = 0;
+	if (file.ReadAttr(kOnWorkspace, B_INT32_TYPE, 0, &stored, sizeof(stored)) == sizeof(stored))
+		value = stored;
+	return value;
+}
