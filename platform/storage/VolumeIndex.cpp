@@ -1,0 +1,933 @@
+#include "VolumeIndex.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BDirectory.h"
+#include "BNode.h"
+#include "BVolume.h"
+#include "Clock.h"
+#include "Diagnostics.h"
+#include "FindDirectory.h"
+#include "QueryNode.h"
+#include "QueryPattern.h"
+
+namespace {
+
+// Values longer than this are recorded as "present, value not kept"; such a
+// file is a candidate of every comparison on the attribute.
+constexpr size_t kMaxRecordedValue = 4096;
+// Files recorded per transaction during a walk.
+constexpr int kWalkBatch = 2000;
+constexpr int kBusyTimeoutMs = 10000;
+
+const char* const kSchema =
+	"CREATE TABLE IF NOT EXISTS indexes("
+	"  name TEXT PRIMARY KEY, type INTEGER NOT NULL, flags INTEGER NOT NULL,"
+	"  builtin INTEGER NOT NULL DEFAULT 0, created INTEGER, modified INTEGER);"
+	"CREATE TABLE IF NOT EXISTS files("
+	"  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL);"
+	"CREATE INDEX IF NOT EXISTS files_name ON files(name);"
+	"CREATE TABLE IF NOT EXISTS attrs("
+	"  file INTEGER NOT NULL, name TEXT NOT NULL, value,"
+	"  PRIMARY KEY(file, name)) WITHOUT ROWID;"
+	"CREATE INDEX IF NOT EXISTS attrs_value ON attrs(name, value);";
+
+// One prepared statement; finalized when it goes out of scope.
+class Statement {
+public:
+	Statement(sqlite3* db, const char* sql) : fDb(db), fStmt(nullptr)
+	{
+		if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK) {
+			diagnostic("index: cannot prepare statement: %s", sqlite3_errmsg(db));
+			fStmt = nullptr;
+		}
+	}
+	Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
+	~Statement() { sqlite3_finalize(fStmt); }
+	Statement(const Statement&) = delete;
+	Statement& operator=(const Statement&) = delete;
+
+	bool Ok() const { return fStmt != nullptr; }
+	void Text(int i, const std::string& text)
+	{
+		sqlite3_bind_text(fStmt, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
+	}
+	void Int(int i, int64 value) { sqlite3_bind_int64(fStmt, i, value); }
+	void Real(int i, double value) { sqlite3_bind_double(fStmt, i, value); }
+	void Null(int i) { sqlite3_bind_null(fStmt, i); }
+	// SQLITE_ROW, SQLITE_DONE or an error code.
+	int Step()
+	{
+		if (!fStmt)
+			return SQLITE_ERROR;
+		int rc = sqlite3_step(fStmt);
+		if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+			diagnostic("index: statement failed: %s", sqlite3_errmsg(fDb));
+		return rc;
+	}
+	bool Run() { return Step() == SQLITE_DONE; }
+	int64 ColumnInt(int i) { return sqlite3_column_int64(fStmt, i); }
+	std::string ColumnText(int i)
+	{
+		const void* data = sqlite3_column_blob(fStmt, i);
+		int size = sqlite3_column_bytes(fStmt, i);
+		return data ? std::string(static_cast<const char*>(data), size) : std::string();
+	}
+
+private:
+	sqlite3* fDb;
+	sqlite3_stmt* fStmt;
+};
+
+// The bounds of the paths below a folder: [lower, upper).
+void subtree_bounds(const std::string& path, std::string* lower, std::string* upper)
+{
+	*lower = path;
+	if (lower->empty() || lower->back() != '/')
+		*lower += '/';
+	*upper = *lower;
+	upper->back() = '/' + 1;
+}
+
+std::string leaf_of(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parent_of(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return std::string();
+	if (slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
+
+// The smallest text above every text that starts with prefix, or "" when
+// there is none (prefix all 0xFF).
+std::string prefix_successor(std::string prefix)
+{
+	while (!prefix.empty()) {
+		unsigned char last = static_cast<unsigned char>(prefix.back());
+		if (last < 0xFF) {
+			prefix.back() = static_cast<char>(last + 1);
+			return prefix;
+		}
+		prefix.pop_back();
+	}
+	return prefix;
+}
+
+bool is_valid_index_type(uint32 type)
+{
+	switch (type) {
+		case B_STRING_TYPE: case B_INT32_TYPE: case B_UINT32_TYPE: case B_INT64_TYPE:
+		case B_UINT64_TYPE: case B_FLOAT_TYPE: case B_DOUBLE_TYPE: case B_TIME_TYPE:
+			return true;
+		default:
+			return false;
+	}
+}
+
+// A value bound to a statement: text, integer or real.
+struct Binding {
+	enum Kind { Text, Integer, Real } kind = Text;
+	std::string text;
+	int64 integer = 0;
+	double real = 0;
+};
+
+Binding number_binding(long double number)
+{
+	Binding b;
+	if (std::floor(number) == number && number >= -9.2e18L && number <= 9.2e18L) {
+		b.kind = Binding::Integer;
+		b.integer = static_cast<int64>(number);
+	} else {
+		b.kind = Binding::Real;
+		b.real = static_cast<double>(number);
+	}
+	return b;
+}
+
+Binding text_binding(const std::string& text)
+{
+	Binding b;
+	b.text = text;
+	return b;
+}
+
+void bind_all(Statement& st, const std::vector<Binding>& bindings)
+{
+	for (size_t i = 0; i < bindings.size(); i++) {
+		const Binding& b = bindings[i];
+		int n = int(i) + 1;
+		switch (b.kind) {
+			case Binding::Text: st.Text(n, b.text); break;
+			case Binding::Integer: st.Int(n, b.integer); break;
+			case Binding::Real: st.Real(n, b.real); break;
+		}
+	}
+}
+
+std::mutex gIndexesLock;
+std::map<dev_t, std::unique_ptr<VolumeIndex>>& open_indexes()
+{
+	static std::map<dev_t, std::unique_ptr<VolumeIndex>> indexes;
+	return indexes;
+}
+
+std::string data_folder()
+{
+	char buffer[B_PATH_NAME_LENGTH];
+	if (find_directory(B_USER_DATA_DIRECTORY, dev_t(-1), false, buffer, sizeof buffer) != B_OK)
+		return std::string();
+	return buffer;
+}
+
+bool make_folders(const std::string& path)
+{
+	if (path.empty())
+		return false;
+	struct stat st;
+	if (stat(path.c_str(), &st) == 0)
+		return S_ISDIR(st.st_mode);
+	std::string parent = parent_of(path);
+	if (!parent.empty() && parent != path)
+		make_folders(parent);
+	return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+// #pragma mark - opening
+
+std::string VolumeIndex::DatabasePath(dev_t device)
+{
+	std::string folder = data_folder();
+	if (folder.empty())
+		return std::string();
+	return folder + "/index/volume-" + std::to_string(static_cast<unsigned long long>(device))
+		+ ".db";
+}
+
+VolumeIndex* VolumeIndex::ForDevice(dev_t device)
+{
+	std::lock_guard<std::mutex> guard(gIndexesLock);
+	auto& indexes = open_indexes();
+	auto found = indexes.find(device);
+	if (found != indexes.end())
+		return found->second.get();
+	std::unique_ptr<VolumeIndex> index(new VolumeIndex(device));
+	if (index->Open() != B_OK)
+		return nullptr;
+	VolumeIndex* result = index.get();
+	indexes[device] = std::move(index);
+	return result;
+}
+
+VolumeIndex* VolumeIndex::ForPath(const std::string& path)
+{
+	std::string probe = path;
+	struct stat st;
+	while (!probe.empty()) {
+		if (lstat(probe.c_str(), &st) == 0)
+			return ForDevice(st.st_dev);
+		std::string parent = parent_of(probe);
+		if (parent == probe)
+			break;
+		probe = parent;
+	}
+	return nullptr;
+}
+
+void VolumeIndex::CloseAll()
+{
+	std::lock_guard<std::mutex> guard(gIndexesLock);
+	open_indexes().clear();
+}
+
+VolumeIndex::VolumeIndex(dev_t device) : fDevice(device), fDb(nullptr), fLocalChanges(0) {}
+
+VolumeIndex::~VolumeIndex()
+{
+	if (fDb)
+		sqlite3_close(fDb);
+}
+
+status_t VolumeIndex::Exec(const char* sql)
+{
+	char* message = nullptr;
+	int rc = sqlite3_exec(fDb, sql, nullptr, nullptr, &message);
+	if (rc != SQLITE_OK) {
+		diagnostic("index: %s", message ? message : sqlite3_errstr(rc));
+		sqlite3_free(message);
+		return rc == SQLITE_BUSY ? B_BUSY : B_ERROR;
+	}
+	return B_OK;
+}
+
+status_t VolumeIndex::Open()
+{
+	std::string path = DatabasePath(fDevice);
+	if (path.empty() || !make_folders(parent_of(path)))
+		return B_ENTRY_NOT_FOUND;
+	int rc = sqlite3_open_v2(path.c_str(), &fDb,
+		SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+	if (rc != SQLITE_OK) {
+		diagnostic("index: cannot open %s: %s", path.c_str(), sqlite3_errstr(rc));
+		if (fDb)
+			sqlite3_close(fDb);
+		fDb = nullptr;
+		return B_ERROR;
+	}
+	sqlite3_busy_timeout(fDb, kBusyTimeoutMs);
+	chmod(path.c_str(), 0600);
+	if (Exec("PRAGMA journal_mode=WAL;") != B_OK || Exec("PRAGMA synchronous=NORMAL;") != B_OK)
+		return B_ERROR;
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return B_ERROR;
+	if (Exec(kSchema) != B_OK) {
+		Exec("ROLLBACK;");
+		return B_ERROR;
+	}
+	int64 now = real_time_clock();
+	for (const char* name : {"name", "BEOS:TYPE"}) {
+		Statement st(fDb,
+			"INSERT OR IGNORE INTO indexes(name, type, flags, builtin, created, modified)"
+			" VALUES(?, ?, 0, 1, ?, ?)");
+		st.Text(1, name);
+		st.Int(2, B_STRING_TYPE);
+		st.Int(3, now);
+		st.Int(4, now);
+		st.Run();
+	}
+	return Exec("COMMIT;");
+}
+
+std::string VolumeIndex::FillRoot() const
+{
+	char home[B_PATH_NAME_LENGTH];
+	struct stat st;
+	if (find_directory(B_USER_DIRECTORY, dev_t(-1), false, home, sizeof home) == B_OK
+		&& stat(home, &st) == 0 && st.st_dev == fDevice)
+		return home;
+	BVolume volume(fDevice);
+	BDirectory root;
+	if (volume.GetRootDirectory(&root) == B_OK && root.NodePath())
+		return root.NodePath();
+	return std::string();
+}
+
+int64 VolumeIndex::ChangeCounter()
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	Statement st(fDb, "PRAGMA data_version;");
+	int64 version = st.Step() == SQLITE_ROW ? st.ColumnInt(0) : 0;
+	return (version << 32) + fLocalChanges;
+}
+
+// #pragma mark - indexes
+
+bool VolumeIndex::IndexType(const std::string& name, type_code* type)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	Statement st(fDb, "SELECT type FROM indexes WHERE name = ?");
+	st.Text(1, name);
+	if (st.Step() != SQLITE_ROW)
+		return false;
+	if (type)
+		*type = static_cast<type_code>(st.ColumnInt(0));
+	return true;
+}
+
+void VolumeIndex::Touch(const std::string& indexName)
+{
+	Statement st(fDb, "UPDATE indexes SET modified = ? WHERE name = ?");
+	st.Int(1, real_time_clock());
+	st.Text(2, indexName);
+	st.Run();
+}
+
+status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
+{
+	if (!name || !*name || strlen(name) >= B_ATTR_NAME_LENGTH || !is_valid_index_type(type))
+		return B_BAD_VALUE;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return B_BUSY;
+	Statement check(fDb, "SELECT 1 FROM indexes WHERE name = ?");
+	check.Text(1, name);
+	if (check.Step() == SQLITE_ROW) {
+		Exec("COMMIT;");
+		return B_FILE_EXISTS;
+	}
+	int64 now = real_time_clock();
+	Statement st(fDb,
+		"INSERT INTO indexes(name, type, flags, builtin, created, modified)"
+		" VALUES(?, ?, ?, 0, ?, ?)");
+	st.Text(1, name);
+	st.Int(2, type);
+	st.Int(3, flags);
+	st.Int(4, now);
+	st.Int(5, now);
+	if (!st.Run()) {
+		Exec("ROLLBACK;");
+		return B_ERROR;
+	}
+	if (Exec("COMMIT;") != B_OK)
+		return B_ERROR;
+	fLocalChanges++;
+	std::string root = FillRoot();
+	if (!root.empty()) {
+		std::string attr(name);
+		Walk(root, nullptr, &attr);
+	}
+	return B_OK;
+}
+
+status_t VolumeIndex::RemoveIndex(const char* name)
+{
+	if (!name || !*name)
+		return B_BAD_VALUE;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return B_BUSY;
+	Statement check(fDb, "SELECT builtin FROM indexes WHERE name = ?");
+	check.Text(1, name);
+	if (check.Step() != SQLITE_ROW) {
+		Exec("COMMIT;");
+		return B_ENTRY_NOT_FOUND;
+	}
+	if (check.ColumnInt(0) != 0) {
+		Exec("COMMIT;");
+		return B_NOT_ALLOWED;
+	}
+	Statement removeValues(fDb, "DELETE FROM attrs WHERE name = ?");
+	removeValues.Text(1, name);
+	Statement removeIndex(fDb, "DELETE FROM indexes WHERE name = ?");
+	removeIndex.Text(1, name);
+	if (!removeValues.Run() || !removeIndex.Run()) {
+		Exec("ROLLBACK;");
+		return B_ERROR;
+	}
+	fLocalChanges++;
+	return Exec("COMMIT;");
+}
+
+status_t VolumeIndex::StatIndex(const char* name, index_info* info)
+{
+	if (!name || !*name || !info)
+		return B_BAD_VALUE;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	Statement st(fDb, "SELECT type, created, modified FROM indexes WHERE name = ?");
+	st.Text(1, name);
+	if (st.Step() != SQLITE_ROW)
+		return B_ENTRY_NOT_FOUND;
+	info->type = static_cast<uint32>(st.ColumnInt(0));
+	info->creation_time = static_cast<time_t>(st.ColumnInt(1));
+	info->modification_time = static_cast<time_t>(st.ColumnInt(2));
+	info->uid = getuid();
+	info->gid = getgid();
+	if (strcmp(name, "name") == 0) {
+		Statement count(fDb, "SELECT COUNT(*) FROM files");
+		info->size = count.Step() == SQLITE_ROW ? count.ColumnInt(0) : 0;
+	} else {
+		Statement count(fDb, "SELECT COUNT(*) FROM attrs WHERE name = ?");
+		count.Text(1, name);
+		info->size = count.Step() == SQLITE_ROW ? count.ColumnInt(0) : 0;
+	}
+	return B_OK;
+}
+
+status_t VolumeIndex::IndexNames(std::vector<std::string>* names)
+{
+	if (!names)
+		return B_BAD_VALUE;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	names->clear();
+	Statement st(fDb, "SELECT name FROM indexes ORDER BY name");
+	while (st.Step() == SQLITE_ROW)
+		names->push_back(st.ColumnText(0));
+	return B_OK;
+}
+
+// #pragma mark - recording files
+
+int64 VolumeIndex::FileId(const std::string& path, bool create)
+{
+	Statement find(fDb, "SELECT id FROM files WHERE path = ?");
+	find.Text(1, path);
+	if (find.Step() == SQLITE_ROW)
+		return find.ColumnInt(0);
+	if (!create)
+		return -1;
+	Statement insert(fDb, "INSERT INTO files(path, name) VALUES(?, ?)");
+	insert.Text(1, path);
+	insert.Text(2, leaf_of(path));
+	if (!insert.Run())
+		return -1;
+	return sqlite3_last_insert_rowid(fDb);
+}
+
+status_t VolumeIndex::WriteValue(int64 fileId, const std::string& path, const std::string& attr,
+	type_code indexType)
+{
+	BNode node(path.c_str());
+	if (node.InitCheck() != B_OK)
+		return node.InitCheck();
+	attr_info info;
+	if (node.GetAttrInfo(attr.c_str(), &info) != B_OK) {
+		Statement remove(fDb, "DELETE FROM attrs WHERE file = ? AND name = ?");
+		remove.Int(1, fileId);
+		remove.Text(2, attr);
+		remove.Run();
+		return B_OK;
+	}
+	Binding value;
+	bool known = false;
+	if (info.size >= 0 && size_t(info.size) <= kMaxRecordedValue) {
+		QueryAttrValue stored;
+		stored.type = info.type;
+		stored.data.resize(size_t(info.size));
+		ssize_t read = node.ReadAttr(attr.c_str(), info.type, 0, stored.data.data(),
+			stored.data.size());
+		if (read >= 0) {
+			stored.data.resize(size_t(read));
+			if (indexType == B_STRING_TYPE && QueryNode::IsStringType(stored.type)) {
+				size_t nul = stored.data.find('\0');
+				if (nul != std::string::npos)
+					stored.data.resize(nul);
+				value = text_binding(stored.data);
+				known = true;
+			} else if (QueryNode::IsNumericType(indexType)) {
+				long double number;
+				if (QueryNode::NumberOf(stored, &number)) {
+					value = number_binding(number);
+					known = true;
+				}
+			}
+		}
+	}
+	Statement st(fDb, "INSERT OR REPLACE INTO attrs(file, name, value) VALUES(?, ?, ?)");
+	st.Int(1, fileId);
+	st.Text(2, attr);
+	if (!known)
+		st.Null(3);
+	else if (value.kind == Binding::Text)
+		st.Text(3, value.text);
+	else if (value.kind == Binding::Integer)
+		st.Int(3, value.integer);
+	else
+		st.Real(3, value.real);
+	return st.Run() ? B_OK : B_ERROR;
+}
+
+status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown)
+{
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0) {
+		Forget(path);
+		return B_ENTRY_NOT_FOUND;
+	}
+	if (st.st_dev != fDevice || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+		return B_BAD_VALUE;
+	if (onlyIfKnown && FileId(path, false) < 0)
+		return B_OK;
+	int64 id = FileId(path, true);
+	if (id < 0)
+		return B_ERROR;
+	std::map<std::string, type_code> indexed;
+	{
+		Statement all(fDb, "SELECT name, type FROM indexes WHERE name != 'name'");
+		while (all.Step() == SQLITE_ROW)
+			indexed[all.ColumnText(0)] = static_cast<type_code>(all.ColumnInt(1));
+	}
+	Statement clear(fDb, "DELETE FROM attrs WHERE file = ?");
+	clear.Int(1, id);
+	clear.Run();
+	BNode node(path.c_str());
+	if (node.InitCheck() != B_OK)
+		return B_OK;
+	char name[B_ATTR_NAME_LENGTH];
+	while (node.GetNextAttrName(name) == B_OK) {
+		auto found = indexed.find(name);
+		if (found != indexed.end())
+			WriteValue(id, path, found->first, found->second);
+	}
+	return B_OK;
+}
+
+status_t VolumeIndex::RecordFile(const std::string& path)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return B_BUSY;
+	status_t status = RecordFileLocked(path, false);
+	fLocalChanges++;
+	Exec("COMMIT;");
+	return status;
+}
+
+void VolumeIndex::Forget(const std::string& path)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	std::string lower, upper;
+	subtree_bounds(path, &lower, &upper);
+	Statement values(fDb,
+		"DELETE FROM attrs WHERE file IN (SELECT id FROM files WHERE path = ?1"
+		" OR (path >= ?2 AND path < ?3))");
+	values.Text(1, path);
+	values.Text(2, lower);
+	values.Text(3, upper);
+	values.Run();
+	Statement files(fDb, "DELETE FROM files WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+	files.Text(1, path);
+	files.Text(2, lower);
+	files.Text(3, upper);
+	files.Run();
+	fLocalChanges++;
+}
+
+status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string*)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	std::string skip = parent_of(DatabasePath(fDevice));
+	int32 recorded = 0;
+	int inBatch = 0;
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return B_BUSY;
+	std::vector<std::string> pending{root};
+	while (!pending.empty()) {
+		std::string folder = std::move(pending.back());
+		pending.pop_back();
+		if (RecordFileLocked(folder, false) == B_OK)
+			recorded++;
+		DIR* dir = opendir(folder.c_str());
+		if (!dir)
+			continue;
+		while (struct dirent* entry = readdir(dir)) {
+			const char* leaf = entry->d_name;
+			if (strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
+				continue;
+			std::string child = folder == "/" ? "/" + std::string(leaf) : folder + "/" + leaf;
+			struct stat st;
+			if (lstat(child.c_str(), &st) != 0 || st.st_dev != fDevice)
+				continue;
+			if (S_ISDIR(st.st_mode)) {
+				if (child != skip)
+					pending.push_back(child);
+				continue;
+			}
+			if (!S_ISREG(st.st_mode))
+				continue;
+			if (RecordFileLocked(child, false) == B_OK)
+				recorded++;
+			if (++inBatch >= kWalkBatch) {
+				inBatch = 0;
+				Exec("COMMIT;");
+				Exec("BEGIN IMMEDIATE;");
+			}
+		}
+		closedir(dir);
+	}
+	fLocalChanges++;
+	Exec("COMMIT;");
+	if (count)
+		*count = recorded;
+	return B_OK;
+}
+
+status_t VolumeIndex::Reindex(const std::string& path, int32* count)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0) {
+		Forget(path);
+		if (count)
+			*count = 0;
+		return B_ENTRY_NOT_FOUND;
+	}
+	// Forget what is recorded below path and no longer there.
+	std::vector<std::string> gone;
+	{
+		std::string lower, upper;
+		subtree_bounds(path, &lower, &upper);
+		Statement known(fDb, "SELECT path FROM files WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+		known.Text(1, path);
+		known.Text(2, lower);
+		known.Text(3, upper);
+		while (known.Step() == SQLITE_ROW) {
+			std::string p = known.ColumnText(0);
+			struct stat pst;
+			if (lstat(p.c_str(), &pst) != 0 || pst.st_dev != fDevice)
+				gone.push_back(p);
+		}
+	}
+	if (!gone.empty() && Exec("BEGIN IMMEDIATE;") == B_OK) {
+		for (const std::string& p : gone)
+			Forget(p);
+		Exec("COMMIT;");
+	}
+	if (S_ISDIR(st.st_mode))
+		return Walk(path, count, nullptr);
+	status_t status = RecordFile(path);
+	if (count)
+		*count = status == B_OK ? 1 : 0;
+	return status;
+}
+
+// #pragma mark - notices of the storage kit
+
+void VolumeIndex::NoteAttrWritten(const std::string& path, const char* attrName)
+{
+	if (!attrName)
+		return;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	type_code type;
+	if (strcmp(attrName, "name") == 0 || !IndexType(attrName, &type))
+		return;
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return;
+	int64 id = FileId(path, true);
+	if (id >= 0)
+		WriteValue(id, path, attrName, type);
+	fLocalChanges++;
+	Exec("COMMIT;");
+}
+
+void VolumeIndex::NoteAttrRemoved(const std::string& path, const char* attrName)
+{
+	if (!attrName)
+		return;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	Statement st(fDb,
+		"DELETE FROM attrs WHERE name = ?2 AND file = (SELECT id FROM files WHERE path = ?1)");
+	st.Text(1, path);
+	st.Text(2, attrName);
+	st.Run();
+	fLocalChanges++;
+}
+
+void VolumeIndex::NoteCreated(const std::string& path)
+{
+	RecordFile(path);
+}
+
+void VolumeIndex::NoteRenamed(const std::string& from, const std::string& to)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (from == to)
+		return;
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return;
+	// What the target replaced is gone.
+	Forget(to);
+	std::string lower, upper;
+	subtree_bounds(from, &lower, &upper);
+	std::vector<std::pair<int64, std::string>> moved;
+	{
+		Statement st(fDb, "SELECT id, path FROM files WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+		st.Text(1, from);
+		st.Text(2, lower);
+		st.Text(3, upper);
+		while (st.Step() == SQLITE_ROW)
+			moved.emplace_back(st.ColumnInt(0), st.ColumnText(1));
+	}
+	for (const auto& [id, oldPath] : moved) {
+		std::string newPath = to + oldPath.substr(from.size());
+		Statement update(fDb, "UPDATE files SET path = ?, name = ? WHERE id = ?");
+		update.Text(1, newPath);
+		update.Text(2, leaf_of(newPath));
+		update.Int(3, id);
+		update.Run();
+	}
+	bool known = false;
+	for (const auto& entry : moved)
+		known = known || entry.second == from;
+	if (!known)
+		RecordFileLocked(to, false);
+	fLocalChanges++;
+	Exec("COMMIT;");
+}
+
+void VolumeIndex::NoteRemoved(const std::string& path)
+{
+	Forget(path);
+}
+
+// #pragma mark - candidates
+
+void VolumeIndex::ResolveTypes(QueryNode& tree)
+{
+	std::vector<QueryNode*> comparisons;
+	tree.CollectComparisons(comparisons);
+	for (QueryNode* c : comparisons) {
+		type_code type = 0;
+		if (c->attribute == "name")
+			type = B_STRING_TYPE;
+		else if (!IndexType(c->attribute, &type))
+			type = 0;
+		c->compareType = type;
+	}
+}
+
+namespace {
+
+// The SQL of the set of file ids that may match node, or false when the
+// index cannot narrow it (every recorded file is a candidate).
+bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>& indexes,
+	std::string* sql, std::vector<Binding>* bindings)
+{
+	switch (node.kind) {
+		case QueryNode::Compare: {
+			if (node.op == QueryOp::Absent)
+				return false;
+			bool isName = node.attribute == "name";
+			auto found = indexes.find(node.attribute);
+			if (!isName && found == indexes.end())
+				return false;
+			type_code type = isName ? B_STRING_TYPE : found->second;
+			std::string column = "value";
+			if (isName) {
+				*sql = "SELECT id FROM files WHERE 1";
+				column = "name";
+			} else {
+				*sql = "SELECT file AS id FROM attrs WHERE name = ?";
+				bindings->push_back(text_binding(node.attribute));
+			}
+			std::string orUnknown = isName ? "" : " OR value IS NULL";
+			Binding bound;
+			bool numeric = QueryNode::IsNumericType(type);
+			switch (node.op) {
+				case QueryOp::Exists:
+				case QueryOp::NotEqual:
+					return true;
+				case QueryOp::Equal:
+					if (node.wildcards) {
+						if (numeric)
+							return true;
+						std::string prefix = QueryPattern::LiteralPrefix(node.value);
+						if (prefix.empty())
+							return true;
+						std::string next = prefix_successor(prefix);
+						*sql += " AND ((" + column + " >= ?";
+						bindings->push_back(text_binding(prefix));
+						if (!next.empty()) {
+							*sql += " AND " + column + " < ?";
+							bindings->push_back(text_binding(next));
+						}
+						*sql += ")" + orUnknown + ")";
+						return true;
+					}
+					break;
+				default:
+					break;
+			}
+			const char* op = "=";
+			switch (node.op) {
+				case QueryOp::Less: op = "<"; break;
+				case QueryOp::Greater: op = ">"; break;
+				case QueryOp::LessEqual: op = "<="; break;
+				case QueryOp::GreaterEqual: op = ">="; break;
+				default: op = "="; break;
+			}
+			std::string literal = QueryPattern::Unescape(node.value);
+			if (numeric) {
+				long double number;
+				if (!QueryNode::ParseNumber(literal, &number)) {
+					// Can never match: no candidates of its own.
+					*sql += " AND 0";
+					return true;
+				}
+				bound = number_binding(number);
+			} else {
+				bound = text_binding(literal);
+			}
+			*sql += " AND (" + column + " " + op + " ?" + orUnknown + ")";
+			bindings->push_back(bound);
+			return true;
+		}
+		case QueryNode::And:
+		case QueryNode::Or: {
+			bool isAnd = node.kind == QueryNode::And;
+			std::vector<std::string> parts;
+			std::vector<Binding> partBindings;
+			for (const auto& child : node.children) {
+				std::string childSql;
+				std::vector<Binding> childBindings;
+				if (!candidate_sql(*child, indexes, &childSql, &childBindings)) {
+					if (isAnd)
+						continue;
+					return false;
+				}
+				parts.push_back("SELECT id FROM (" + childSql + ")");
+				partBindings.insert(partBindings.end(), childBindings.begin(),
+					childBindings.end());
+			}
+			if (parts.empty())
+				return false;
+			std::string joined;
+			for (size_t i = 0; i < parts.size(); i++) {
+				if (i > 0)
+					joined += isAnd ? " INTERSECT " : " UNION ";
+				joined += parts[i];
+			}
+			*sql = joined;
+			bindings->insert(bindings->end(), partBindings.begin(), partBindings.end());
+			return true;
+		}
+		case QueryNode::Not:
+			return false;
+	}
+	return false;
+}
+
+} // namespace
+
+status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* paths)
+{
+	if (!paths)
+		return B_BAD_VALUE;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	paths->clear();
+	ResolveTypes(tree);
+	std::map<std::string, type_code> indexes;
+	{
+		Statement all(fDb, "SELECT name, type FROM indexes");
+		while (all.Step() == SQLITE_ROW)
+			indexes[all.ColumnText(0)] = static_cast<type_code>(all.ColumnInt(1));
+	}
+	std::string sql;
+	std::vector<Binding> bindings;
+	bool narrowed = candidate_sql(tree, indexes, &sql, &bindings);
+	if (narrowed) {
+		Statement st(fDb, "SELECT path FROM files WHERE id IN (" + sql + ") ORDER BY path");
+		if (st.Ok()) {
+			bind_all(st, bindings);
+			int rc;
+			while ((rc = st.Step()) == SQLITE_ROW)
+				paths->push_back(st.ColumnText(0));
+			if (rc == SQLITE_DONE)
+				return B_OK;
+			paths->clear();
+		}
+		// Too complex for SQLite: fall back to every recorded file.
+	}
+	Statement st(fDb, "SELECT path FROM files ORDER BY path");
+	int rc;
+	while ((rc = st.Step()) == SQLITE_ROW)
+		paths->push_back(st.ColumnText(0));
+	return rc == SQLITE_DONE ? B_OK : B_ERROR;
+}
