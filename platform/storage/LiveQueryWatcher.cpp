@@ -53,7 +53,7 @@ public:
 			stop = fQueries.empty();
 		}
 		// Waits for a round that may still use the query's sender.
-		std::lock_guard<std::mutex> round(fRoundLock);
+		{ std::lock_guard<std::mutex> round(fRoundLock); }
 		if (stop)
 			Stop();
 	}
