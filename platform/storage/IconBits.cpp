@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#if __has_include("BBitmap.h")
 #include "BBitmap.h"
+#define HAVE_BITMAPS 1
+#endif
 
 namespace icon_bits {
 
@@ -10,6 +13,8 @@ size_t Length(icon_size which)
 {
 	return size_t(which) * size_t(which);
 }
+
+#ifdef HAVE_BITMAPS
 
 static bool fits(const BBitmap* bitmap, icon_size which)
 {
@@ -43,5 +48,19 @@ status_t ToBitmap(const std::string& bytes, icon_size which, BBitmap* bitmap)
 		return B_BAD_VALUE;
 	return bitmap->ImportBits(bytes.data(), int32(bytes.size()), int32(which), 0, B_CMAP8);
 }
+
+#else
+
+status_t FromBitmap(const BBitmap*, icon_size, std::string*)
+{
+	return B_NOT_SUPPORTED;
+}
+
+status_t ToBitmap(const std::string&, icon_size, BBitmap*)
+{
+	return B_NOT_SUPPORTED;
+}
+
+#endif
 
 } // namespace icon_bits
