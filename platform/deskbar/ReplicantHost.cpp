@@ -1,0 +1,325 @@
+#include "ReplicantHost.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <QCursor>
+#include <QImage>
+
+#include "BArchivable.h"
+#include "BMessage.h"
+#include "BView.h"
+#include "Diagnostics.h"
+#include "MessageBus.h"
+#include "ReplicantProtocol.h"
+#include "ReplicantWindow.h"
+#include "SystemTrayProbe.h"
+#include "TrayIcon.h"
+#include "ViewBacking.h"
+
+namespace {
+
+ReplicantHost* sCurrent = nullptr;
+int sStatusFd = -1;
+
+// Archives larger than this are not read.
+const off_t kMaxArchiveSize = 16 * 1024 * 1024;
+
+void report(uint32 tag, int32 value)
+{
+	if (sStatusFd < 0)
+		return;
+	replicant::Record record = {tag, value};
+	const char* data = reinterpret_cast<const char*>(&record);
+	size_t done = 0;
+	while (done < sizeof(record)) {
+		ssize_t n = write(sStatusFd, data + done, sizeof(record) - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		done += size_t(n);
+	}
+}
+
+void finish_report(status_t status)
+{
+	report(replicant::kRecordStatus, status);
+	if (sStatusFd >= 0)
+		close(sStatusFd);
+	sStatusFd = -1;
+}
+
+[[noreturn]] void fail(status_t status, const char* what)
+{
+	diagnostic("replicant host: %s: %s", what, status_text(status));
+	finish_report(status);
+	exit(1);
+}
+
+// Reads the archive the caller left in its private folder and removes it.
+status_t read_archive(const char* path, BMessage* archive)
+{
+	int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	if (fd < 0)
+		return status_from_errno(errno);
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()
+		|| st.st_size > kMaxArchiveSize) {
+		close(fd);
+		return B_BAD_DATA;
+	}
+	std::string flat(size_t(st.st_size), '\0');
+	size_t done = 0;
+	while (done < flat.size()) {
+		ssize_t n = read(fd, flat.data() + done, flat.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		done += size_t(n);
+	}
+	close(fd);
+	unlink(path);
+	if (done != flat.size())
+		return B_IO_ERROR;
+	return archive->Unflatten(flat);
+}
+
+// Without a display Qt cannot start at all; that means no tray either.
+bool display_possible()
+{
+	const char* platform = getenv("QT_QPA_PLATFORM");
+	bool x11 = platform == nullptr || platform[0] == '\0' || strncmp(platform, "xcb", 3) == 0;
+	if (!x11)
+		return true;
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if ((platform == nullptr || platform[0] == '\0') && wayland != nullptr && wayland[0] != '\0')
+		return true;
+	return system_tray_probe::x11_display_reachable();
+}
+
+} // namespace
+
+bool ReplicantHost::Requested()
+{
+	const char* path = getenv(replicant::kHostVariable);
+	return path != nullptr && path[0] != '\0';
+}
+
+void ReplicantHost::RunFromEnvironment()
+{
+	std::string archivePath = getenv(replicant::kHostVariable);
+	const char* fdText = getenv(replicant::kStatusVariable);
+	if (fdText != nullptr) {
+		char* end = nullptr;
+		long fd = strtol(fdText, &end, 10);
+		if (end != fdText && *end == '\0' && fd > 2 && fd < 65536 && fcntl(int(fd), F_GETFD) >= 0) {
+			sStatusFd = int(fd);
+			fcntl(sStatusFd, F_SETFD, FD_CLOEXEC);
+		}
+	}
+	// What this process starts is an ordinary program again.
+	unsetenv(replicant::kHostVariable);
+	unsetenv(replicant::kStatusVariable);
+
+	// The host lives apart from the process that asked for it.
+	pid_t pid = fork();
+	if (pid < 0)
+		fail(status_from_errno(errno), "cannot fork");
+	if (pid > 0)
+		_exit(0);
+	setsid();
+	report(replicant::kRecordPid, int32(getpid()));
+
+	BMessage archive;
+	status_t status = read_archive(archivePath.c_str(), &archive);
+	std::string folder = archivePath.substr(0, archivePath.rfind('/'));
+	rmdir(folder.c_str());
+	if (status != B_OK)
+		fail(status, "cannot read the archive");
+
+	const char* name = nullptr;
+	if (archive.FindString("_name", &name) != B_OK || name == nullptr || name[0] == '\0')
+		fail(B_BAD_VALUE, "the archive names no item");
+	std::string itemName = name;
+	std::string signature = replicant::HostSignature(name);
+	if (message_bus_is_running(signature.c_str()))
+		fail(B_NAME_IN_USE, "the item is already shown");
+	if (!display_possible())
+		fail(B_NO_TRAY, "no display");
+
+	ReplicantHost* host = new ReplicantHost(signature.c_str(), itemName);
+	if (host->InitCheck() != B_OK)
+		fail(host->InitCheck(), "cannot start the application");
+	status = host->Install(&archive);
+	if (status != B_OK) {
+		delete host;
+		fail(status, "cannot install the item");
+	}
+	finish_report(B_OK);
+
+	host->Run();
+	delete host;
+	exit(0);
+}
+
+ReplicantHost* ReplicantHost::Current()
+{
+	return sCurrent;
+}
+
+ReplicantHost::ReplicantHost(const char* signature, const std::string& itemName)
+	:
+	BApplication(signature),
+	fItemName(itemName)
+{
+	sCurrent = this;
+}
+
+ReplicantHost::~ReplicantHost()
+{
+	RemoveItemNow();
+	if (sCurrent == this)
+		sCurrent = nullptr;
+}
+
+status_t ReplicantHost::Install(BMessage* archive)
+{
+	if (!TrayIcon::Available())
+		return B_NO_TRAY;
+
+	errno = 0;
+	BArchivable* object = instantiate_object(archive);
+	if (object == nullptr) {
+		diagnostic("replicant host: the archive of '%s' was refused", fItemName.c_str());
+		return B_MISMATCHED_VALUES;
+	}
+	BView* view = dynamic_cast<BView*>(object);
+	if (view == nullptr) {
+		delete object;
+		return B_BAD_TYPE;
+	}
+	if (view->Name() == nullptr || fItemName != view->Name()) {
+		delete view;
+		return B_BAD_VALUE;
+	}
+
+	fView = view;
+	BRect bounds = view->Bounds();
+	view->MoveTo(0, 0);
+	fWindow = new ReplicantWindow(BRect(0, 0, bounds.Width(), bounds.Height()),
+		fItemName.c_str(), this);
+	fWindow->AddChild(view);
+	static_cast<ReplicantWindow*>(fWindow)->StartHidden();
+
+	fIcon = new TrayIcon(this);
+	RefreshIcon();
+	fIcon->Show();
+	return B_OK;
+}
+
+bool ReplicantHost::Holds(const char* name) const
+{
+	return name != nullptr && !fRemoving && fView != nullptr && fItemName == name;
+}
+
+status_t ReplicantHost::RemoveItemSoon()
+{
+	if (fRemoving || fView == nullptr)
+		return B_NAME_NOT_FOUND;
+	fRemoving = true;
+	PostMessage(replicant::kRemoveItem);
+	return B_OK;
+}
+
+void ReplicantHost::RemoveItemNow()
+{
+	fRemoving = true;
+	if (fIcon != nullptr) {
+		fIcon->Hide();
+		delete fIcon;
+		fIcon = nullptr;
+	}
+	if (fWindow != nullptr) {
+		BWindow* window = fWindow;
+		fWindow = nullptr;
+		if (fView != nullptr) {
+			BView* view = fView;
+			fView = nullptr;
+			window->Lock();
+			view->RemoveSelf();
+			delete view;
+			window->Unlock();
+		}
+		window->Lock();
+		window->Quit();
+	} else if (fView != nullptr) {
+		delete fView;
+		fView = nullptr;
+	}
+}
+
+void ReplicantHost::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case replicant::kRemoveItem:
+			RemoveItemNow();
+			Quit();
+			break;
+		default:
+			BApplication::MessageReceived(message);
+	}
+}
+
+bool ReplicantHost::QuitRequested()
+{
+	RemoveItemNow();
+	return BApplication::QuitRequested();
+}
+
+void ReplicantHost::Clicked(uint32 buttons, float screenX, float screenY)
+{
+	if (fView == nullptr || fWindow == nullptr || fRemoving)
+		return;
+	BRect bounds = fView->Bounds();
+	// The point of the view under the pointer, from the icon's place.
+	float x = 0, y = 0;
+	QRect geometry = fIcon != nullptr ? fIcon->Geometry() : QRect();
+	if (geometry.width() > 0 && geometry.height() > 0) {
+		x = (screenX - geometry.x()) * (bounds.Width() + 1) / geometry.width();
+		y = (screenY - geometry.y()) * (bounds.Height() + 1) / geometry.height();
+	}
+	x = std::min(std::max(x, 0.0f), bounds.Width());
+	y = std::min(std::max(y, 0.0f), bounds.Height());
+	BPoint where(bounds.left + x, bounds.top + y);
+
+	if (!fWindow->Lock())
+		return;
+	// The hidden window sits where the view's point meets the pointer, so
+	// ConvertToScreen of the view gives the pointer's place.
+	BPoint offset = fView->ConvertToScreen(where) - fWindow->Frame().LeftTop();
+	fWindow->MoveTo(screenX - offset.x, screenY - offset.y);
+	input_events::note_pointer(QPointF(screenX, screenY), buttons);
+	fView->MouseDown(where);
+	input_events::note_pointer(QPointF(screenX, screenY), 0);
+	if (fView != nullptr && fWindow != nullptr)
+		fView->MouseUp(where);
+	fWindow->Unlock();
+	RefreshIcon();
+}
+
+void ReplicantHost::RefreshIcon()
+{
+	if (fIcon == nullptr || fView == nullptr || fView->Backing() == nullptr)
+		return;
+	QImage picture = ViewBacking::Grab(fView->Backing()->Widget());
+	if (!picture.isNull())
+		fIcon->SetPicture(picture);
+}

@@ -1,0 +1,58 @@
+// The replicant host: the application a program becomes when BDeskbar starts
+// it to hold a tray item. It makes the view from its archive, keeps it in a
+// hidden window that pulses once per second and shows it as a system-tray
+// icon that follows the view's drawing. be_app is this application, so the
+// windows the view opens are its windows.
+#pragma once
+
+#include <string>
+
+#include "BApplication.h"
+#include "SupportDefs.h"
+
+class BMessage;
+class BView;
+class BWindow;
+class TrayIcon;
+
+class ReplicantHost : public BApplication {
+public:
+	~ReplicantHost() override;
+
+	// True when this process was started as a host. BApplication's
+	// constructor asks and then calls RunFromEnvironment, which never
+	// returns to the program's own main.
+	static bool Requested();
+	[[noreturn]] static void RunFromEnvironment();
+
+	// The host of this process, or null.
+	static ReplicantHost* Current();
+
+	// True while the host holds the item of that name.
+	bool Holds(const char* name) const;
+	// Removes the item once the current message is handled.
+	status_t RemoveItemSoon();
+
+	void MessageReceived(BMessage* message) override;
+	bool QuitRequested() override;
+
+	// For the tray icon.
+	BView* View() const { return fView; }
+	BWindow* ItemWindow() const { return fWindow; }
+	// A click on the icon: buttons as GetMouse reports them, the pointer
+	// in screen coordinates.
+	void Clicked(uint32 buttons, float screenX, float screenY);
+	// Renders the view and hands the picture to the icon when it changed.
+	void RefreshIcon();
+
+private:
+	ReplicantHost(const char* signature, const std::string& itemName);
+	status_t Install(BMessage* archive);
+	void RemoveItemNow();
+
+	std::string fItemName;
+	BView* fView = nullptr;
+	BWindow* fWindow = nullptr;
+	TrayIcon* fIcon = nullptr;
+	bool fRemoving = false;
+};

@@ -1,0 +1,28 @@
+#include "ReplicantWindow.h"
+
+#include "ReplicantHost.h"
+
+ReplicantWindow::ReplicantWindow(BRect frame, const char* title, ReplicantHost* host)
+	:
+	BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_RESIZABLE
+			| B_AVOID_FOCUS),
+	fHost(host)
+{
+	SetPulseRate(1000000);
+}
+
+ReplicantWindow::~ReplicantWindow() {}
+
+void ReplicantWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	BWindow::DispatchMessage(message, handler);
+	if (fHost != nullptr)
+		fHost->RefreshIcon();
+}
+
+void ReplicantWindow::StartHidden()
+{
+	Hide();
+	Show();
+}
