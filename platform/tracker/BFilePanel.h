@@ -91,6 +91,9 @@ public:
 	virtual void SelectionChanged();
 
 	static void SetTestHook(file_panel_test_hook hook);
+	// Enters path (absolute, or a name in the panel's folder) in the shown
+	// dialog and confirms it, as a user would. B_NO_INIT while not shown.
+	status_t ChooseInDialog(const char* path);
 
 	// Sends what a user's choice of these paths would send; used by the
 	// dialog and by the test hook. Returns B_OK when the message was sent.
