@@ -67,8 +67,9 @@ status_t AttrStore::Put(const std::string& bytes, std::string* hash)
 		return status;
 	std::string target = sub + "/" + hex;
 
-	struct stat st;
-	if (stat(target.c_str(), &st) == 0 && uint64(st.st_size) == bytes.size())
+	// A file already there is kept only when it holds the value whole.
+	std::string existing;
+	if (Get(*hash, bytes.size(), &existing) == B_OK)
 		return B_OK;
 
 	std::string temp = sub + "/.tmp-XXXXXX";

@@ -1,0 +1,353 @@
+// Queries on a fixture of event files made through the storage kit: every
+// predicate the programs run returns exactly the files it should, and files
+// changed behind the layer's back are never returned while they do not match.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "BEntry.h"
+#include "BQuery.h"
+#include "BString.h"
+#include "BVolume.h"
+#include "QueryParser.h"
+#include "QueryTestSupport.h"
+#include "TestEnvironment.h"
+#include "entry_ref.h"
+#include "fs_index.h"
+
+using namespace querytest;
+
+namespace {
+
+const char* const kEvent = "text/x-Agendo";
+
+struct Fixture {
+	const char* name;
+	const char* type;
+	const char* alarm;
+	const char* warn;
+	const char* extd;
+};
+
+const Fixture kFixture[] = {
+	{"rule_ev", kEvent, "Rule", "wait", "-U-m--"},
+	{"idle_ev", kEvent, "None", "idle", "-u-m--"},
+	{"caps_none", kEvent, "NONE", "idle", "-u-M--"},
+	{"mixed_none", kEvent, "nOnE", "", "-u-m--"},
+	{"alarm_15", kEvent, "PT15M", "OOPS", "-U-M--"},
+	{"oops_lower", kEvent, "PT5M", "oops", "-u-m--"},
+	{"oops_mixed", kEvent, "PT1H", "OoPs", "-u-m--"},
+	{"nonesuch", kEvent, "Nonesuch", "next", "-u-m--"},
+	{"no_alarm", kEvent, "", "", "-u-m--"},
+	{"oopsy", kEvent, "PT5M", "OOPSY", "xx"},
+	{"plain_note", "text/plain", "PT5M", "OOPS", "-U-M--"},
+	{"untyped", "", "None", "", "-u-M--"},
+};
+
+struct PredicateCase {
+	const char* label;
+	const char* predicate;
+	std::set<std::string> expected;
+};
+
+const PredicateCase kPredicates[] = {
+	{"Ev_Rule", "((EVENT:Alarm=Rule)&&(BEOS:TYPE=='text/x-Agendo'))", {"rule_ev"}},
+	{"Ev_Aktiv", "((EVENT:Alarm!='[nN][oO][nN][eE]')&&(BEOS:TYPE=='text/x-Agendo'))",
+		{"rule_ev", "alarm_15", "oops_lower", "oops_mixed", "nonesuch", "oopsy"}},
+	{"Ev_Idle", "((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))", {"idle_ev"}},
+	{"Ev_Warn", "((EVENT:Warn=='[oO][oO][pP][sS]')&&(BEOS:TYPE=='text/x-Agendo'))",
+		{"alarm_15", "oops_lower", "oops_mixed"}},
+	{"Ev_Url", "EVENT:Extd=='-U*'", {"rule_ev", "alarm_15", "plain_note"}},
+	{"Ev_Mail", "EVENT:Extd=='*M*'", {"caps_none", "alarm_15", "plain_note", "untyped"}},
+	{"alarm_scan", "((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Agendo'))",
+		{"rule_ev", "idle_ev", "caps_none", "mixed_none", "alarm_15", "oops_lower",
+			"oops_mixed", "nonesuch", "oopsy"}},
+	{"missed_count", "((EVENT:Warn=*)&&(BEOS:TYPE=='text/x-Agendo'))",
+		{"rule_ev", "idle_ev", "caps_none", "alarm_15", "oops_lower", "oops_mixed", "nonesuch",
+			"oopsy"}},
+	{"overview", "EVENT:Alarm=*",
+		{"rule_ev", "idle_ev", "caps_none", "mixed_none", "alarm_15", "oops_lower",
+			"oops_mixed", "nonesuch", "oopsy", "plain_note", "untyped"}},
+	{"group_menu", "((EVENT:Extd=='*--*')&&(BEOS:TYPE=='text/x-Agendo'))",
+		{"rule_ev", "idle_ev", "caps_none", "mixed_none", "alarm_15", "oops_lower",
+			"oops_mixed", "nonesuch", "no_alarm"}},
+	// The rest of the language.
+	{"exact_OOPS_double_quotes", "EVENT:Warn==\"OOPS\"", {"alarm_15", "plain_note"}},
+	{"or", "(EVENT:Alarm==Rule)||(EVENT:Warn==oops)", {"rule_ev", "oops_lower"}},
+	{"not_type", "!(BEOS:TYPE=='text/x-Agendo')&&EVENT:Alarm=*", {"plain_note"}},
+	{"question_mark", "EVENT:Alarm=='PT?M'", {"oops_lower", "oopsy", "plain_note"}},
+	{"range_class", "EVENT:Alarm=='PT[0-9][0-9]M'", {"alarm_15"}},
+	{"negated_class", "EVENT:Warn=='[^o]oPs'", {"oops_mixed"}},
+	{"negated_class_bang", "EVENT:Warn=='[!O]ops'", {"oops_lower"}},
+	{"string_order", "EVENT:Alarm<'O'&&BEOS:TYPE=='text/x-Agendo'",
+		{"idle_ev", "caps_none", "nonesuch"}},
+	{"string_order_ge", "EVENT:Alarm>=PT5M&&BEOS:TYPE=='text/x-Agendo'",
+		{"rule_ev", "oops_lower", "oopsy", "mixed_none"}},
+	{"name", "name=='*_none'", {"caps_none", "mixed_none"}},
+	{"name_exact", "name==untyped", {"untyped"}},
+	{"blanks", "  ( EVENT:Alarm == Rule )  &&  BEOS:TYPE == 'text/x-Agendo' ", {"rule_ev"}},
+	{"escaped_star_is_literal", "EVENT:Extd=='\\*--*'", {}},
+	{"absent", "BEOS:TYPE=='text/x-Agendo'&&!(EVENT:Alarm=*)", {"no_alarm"}},
+};
+
+class QueryFixture : public testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		MakeEventIndexes();
+		sFolder = MakeFolder("events");
+		for (const Fixture& f : kFixture)
+			MakeEvent(sFolder + "/" + f.name, f.type, f.alarm, f.warn, f.extd);
+	}
+
+	static std::string sFolder;
+};
+
+std::string QueryFixture::sFolder;
+
+} // namespace
+
+TEST_F(QueryFixture, EveryPredicateReturnsExactlyItsFiles)
+{
+	for (const PredicateCase& c : kPredicates) {
+		status_t status;
+		std::set<std::string> found = Run(c.predicate, sFolder, &status);
+		EXPECT_EQ(status, B_OK) << c.label;
+		EXPECT_EQ(found, c.expected) << c.label << ": " << c.predicate;
+	}
+}
+
+TEST_F(QueryFixture, ResultsWalkRewindAndCount)
+{
+	BVolume volume(BootDevice());
+	BQuery query;
+	ASSERT_EQ(query.SetVolume(&volume), B_OK);
+	ASSERT_EQ(query.SetPredicate("((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))"), B_OK);
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(query.SetPredicate("EVENT:Alarm=*"), B_NOT_ALLOWED);
+	EXPECT_EQ(query.Fetch(), B_NOT_ALLOWED);
+	EXPECT_EQ(query.CountEntries(), 1);
+	entry_ref ref;
+	ASSERT_EQ(query.GetNextRef(&ref), B_OK);
+	EXPECT_STREQ(ref.name, "idle_ev");
+	EXPECT_EQ(query.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
+	ASSERT_EQ(query.Rewind(), B_OK);
+	BEntry entry;
+	ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
+	EXPECT_EQ(std::string(entry.EntryPath()), sFolder + "/idle_ev");
+	BString text;
+	ASSERT_EQ(query.GetPredicate(&text), B_OK);
+	EXPECT_STREQ(text.String(), "((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))");
+	ASSERT_EQ(query.Clear(), B_OK);
+	EXPECT_EQ(query.GetNextEntry(&entry), B_NO_INIT);
+}
+
+TEST_F(QueryFixture, FetchNeedsVolumeAndPredicate)
+{
+	BVolume volume(BootDevice());
+	BQuery noVolume;
+	noVolume.SetPredicate("EVENT:Alarm=*");
+	EXPECT_EQ(noVolume.Fetch(), B_NO_INIT);
+	BQuery noPredicate;
+	noPredicate.SetVolume(&volume);
+	EXPECT_EQ(noPredicate.Fetch(), B_NO_INIT);
+	BEntry entry;
+	EXPECT_EQ(noPredicate.GetNextEntry(&entry), B_NO_INIT);
+	EXPECT_LT(noPredicate.CountEntries(), 0);
+}
+
+TEST_F(QueryFixture, PushedPredicateIsBuiltInOrder)
+{
+	BVolume volume(BootDevice());
+	BQuery query;
+	query.SetVolume(&volume);
+	query.PushAttr("EVENT:Alarm");
+	query.PushString("none", true);
+	query.PushOp(B_EQ);
+	query.PushAttr("BEOS:TYPE");
+	query.PushString(kEvent);
+	query.PushOp(B_EQ);
+	query.PushOp(B_AND);
+	char buffer[256];
+	ASSERT_EQ(query.GetPredicate(buffer, sizeof buffer), B_OK);
+	EXPECT_STREQ(buffer,
+		"((EVENT:Alarm==\"[nN][oO][nN][eE]\")&&(BEOS:TYPE==\"text/x-Agendo\"))");
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(query.CountEntries() >= 3, true);
+
+	BQuery broken;
+	broken.SetVolume(&volume);
+	broken.PushAttr("EVENT:Alarm");
+	broken.PushOp(B_AND);
+	EXPECT_EQ(broken.Fetch(), B_BAD_VALUE);
+}
+
+namespace {
+
+struct MalformedCase {
+	const char* label;
+	std::string predicate;
+};
+
+std::vector<MalformedCase> MalformedCases()
+{
+	return {
+		{"empty", ""},
+		{"blanks", "   "},
+		{"no_operator", "EVENT:Alarm"},
+		{"no_value", "EVENT:Alarm=="},
+		{"no_attribute", "=='x'"},
+		{"open_parenthesis", "(EVENT:Alarm==x"},
+		{"extra_parenthesis", "EVENT:Alarm==x)"},
+		{"empty_parentheses", "()"},
+		{"dangling_and", "EVENT:Alarm==x&&"},
+		{"leading_or", "||EVENT:Alarm==x"},
+		{"lone_not", "!"},
+		{"unterminated_single", "EVENT:Alarm=='None"},
+		{"unterminated_double", "EVENT:Alarm==\"None"},
+		{"open_class", "EVENT:Alarm=='[nN'"},
+		{"open_class_unquoted", "EVENT:Alarm==[nN"},
+		{"trailing_backslash", "EVENT:Alarm==None\\"},
+		{"two_comparisons", "EVENT:Alarm==a EVENT:Warn==b"},
+		{"text_after_quote", "EVENT:Alarm=='a'b"},
+		{"single_ampersand", "EVENT:Alarm==a & EVENT:Warn==b"},
+		{"quote_in_unquoted", "EVENT:Alarm==a'b"},
+		{"deep_parentheses", std::string(100000, '(') + "a==b" + std::string(100000, ')')},
+		{"deep_nots", std::string(5000, '!') + "a==b"},
+		{"too_long", "a=='" + std::string(70000, 'x') + "'"},
+		{"too_many_comparisons",
+			[] {
+				std::string text = "a==b";
+				for (int i = 0; i < 300; i++)
+					text += "||a==b";
+				return text;
+			}()},
+		{"nesting_just_over_limit", std::string(64, '(') + "a==b" + std::string(64, ')')},
+	};
+}
+
+} // namespace
+
+TEST_F(QueryFixture, MalformedPredicatesGiveBadValue)
+{
+	BVolume volume(BootDevice());
+	for (const MalformedCase& c : MalformedCases()) {
+		std::unique_ptr<QueryNode> tree;
+		std::string error;
+		EXPECT_EQ(QueryParser::Parse(c.predicate.c_str(), &tree, &error), B_BAD_VALUE)
+			<< c.label;
+		EXPECT_FALSE(error.empty()) << c.label;
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate(c.predicate.c_str());
+		EXPECT_EQ(query.Fetch(), B_BAD_VALUE) << c.label;
+	}
+	// Just inside the limits is still fine.
+	std::unique_ptr<QueryNode> tree;
+	std::string nested = std::string(63, '(') + "a==b" + std::string(63, ')');
+	EXPECT_EQ(QueryParser::Parse(nested.c_str(), &tree), B_OK);
+}
+
+// #pragma mark - changes behind the layer's back
+
+class OutsideChanges : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		MakeEventIndexes();
+		fFolder = MakeFolder("outside");
+	}
+
+	std::set<std::string> Idle() { return Run(kIdle, fFolder); }
+	std::set<std::string> Rules() { return Run(kRule, fFolder); }
+
+	static constexpr const char* kIdle = "((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))";
+	static constexpr const char* kRule = "((EVENT:Alarm=Rule)&&(BEOS:TYPE=='text/x-Agendo'))";
+	std::string fFolder;
+};
+
+TEST_F(OutsideChanges, RemovedFileIsNeverReturned)
+{
+	MakeEvent(fFolder + "/a", kEvent, "None", "idle", "-u-m--");
+	MakeEvent(fFolder + "/b", kEvent, "None", "idle", "-u-m--");
+	ASSERT_EQ(Idle(), (std::set<std::string>{"a", "b"}));
+	ASSERT_EQ(unlink((fFolder + "/a").c_str()), 0);
+	EXPECT_EQ(Idle(), (std::set<std::string>{"b"}));
+	// A file of the same name made again outside, without the attributes.
+	CreateOutside(fFolder + "/a");
+	EXPECT_EQ(Idle(), (std::set<std::string>{"b"}));
+}
+
+TEST_F(OutsideChanges, RenamedFileIsFoundUnderItsNewNameAfterReindex)
+{
+	MakeEvent(fFolder + "/old", kEvent, "None", "idle", "-u-m--");
+	ASSERT_EQ(rename((fFolder + "/old").c_str(), (fFolder + "/new").c_str()), 0);
+	EXPECT_EQ(Idle(), std::set<std::string>{});
+	int32 count = 0;
+	ASSERT_EQ(fs_reindex(fFolder.c_str(), &count), B_OK);
+	EXPECT_GE(count, 1);
+	EXPECT_EQ(Idle(), (std::set<std::string>{"new"}));
+}
+
+TEST_F(OutsideChanges, ChangedValueStopsMatchingAtOnceAndNewMatchAfterReindex)
+{
+	MakeEvent(fFolder + "/ev", kEvent, "None", "idle", "-u-m--");
+	ASSERT_EQ(Idle(), (std::set<std::string>{"ev"}));
+	SetStringOutside(fFolder + "/ev", "EVENT:Alarm", "Rule");
+	EXPECT_EQ(Idle(), std::set<std::string>{});
+	EXPECT_EQ(Rules(), std::set<std::string>{});
+	ASSERT_EQ(fs_reindex((fFolder + "/ev").c_str()), B_OK);
+	EXPECT_EQ(Rules(), (std::set<std::string>{"ev"}));
+	EXPECT_EQ(Idle(), std::set<std::string>{});
+}
+
+TEST_F(OutsideChanges, FileMadeOutsideIsFoundAfterReindexOfItsFolder)
+{
+	std::string sub = fFolder + "/deeper";
+	ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+	CreateOutside(sub + "/made_outside");
+	SetStringOutside(sub + "/made_outside", "BEOS:TYPE", kEvent);
+	SetStringOutside(sub + "/made_outside", "EVENT:Alarm", "Rule");
+	EXPECT_EQ(Rules(), std::set<std::string>{});
+	ASSERT_EQ(fs_reindex(fFolder.c_str()), B_OK);
+	EXPECT_EQ(Rules(), (std::set<std::string>{"deeper/made_outside"}));
+}
+
+TEST_F(OutsideChanges, AttributeRemovedOutsideIsNotReturned)
+{
+	MakeEvent(fFolder + "/ev", kEvent, "None", "idle", "-u-m--");
+	ASSERT_EQ(removexattr((fFolder + "/ev").c_str(), "user.EVENT:Alarm"), 0);
+	EXPECT_EQ(Idle(), std::set<std::string>{});
+	EXPECT_EQ(Run("EVENT:Alarm=*", fFolder), std::set<std::string>{});
+}
+
+// #pragma mark - changes through the layer
+
+TEST_F(OutsideChanges, LayerRenameOfAFolderMovesItsFiles)
+{
+	std::string sub = fFolder + "/group";
+	ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+	ASSERT_EQ(fs_reindex(sub.c_str()), B_OK);
+	MakeEvent(sub + "/one", kEvent, "None", "idle", "-u-m--");
+	MakeEvent(sub + "/two", kEvent, "None", "idle", "-u-m--");
+	BEntry folder(sub.c_str());
+	ASSERT_EQ(folder.Rename("moved"), B_OK);
+	EXPECT_EQ(Idle(), (std::set<std::string>{"moved/one", "moved/two"}));
+	BEntry file((fFolder + "/moved/one").c_str());
+	ASSERT_EQ(file.Rename("uno"), B_OK);
+	EXPECT_EQ(Idle(), (std::set<std::string>{"moved/two", "moved/uno"}));
+	ASSERT_EQ(file.Remove(), B_OK);
+	EXPECT_EQ(Idle(), (std::set<std::string>{"moved/two"}));
+}
+
+TEST_F(OutsideChanges, LayerWritesAndRemovalsAreSeenAtOnce)
+{
+	MakeEvent(fFolder + "/ev", kEvent, "None", "idle", "-u-m--");
+	WriteString(fFolder + "/ev", "EVENT:Alarm", "Rule");
+	EXPECT_EQ(Rules(), (std::set<std::string>{"ev"}));
+	BNode node((fFolder + "/ev").c_str());
+	ASSERT_EQ(node.RemoveAttr("EVENT:Alarm"), B_OK);
+	EXPECT_EQ(Rules(), std::set<std::string>{});
+	EXPECT_EQ(Run("EVENT:Alarm=*", fFolder), std::set<std::string>{});
+}
