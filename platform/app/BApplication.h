@@ -79,6 +79,8 @@ private:
 
 	std::string fSignature;
 	status_t fInitStatus = B_NO_INIT;
+	std::vector<std::string> fRawArgs;
+	std::vector<char*> fQtArgv;
 	std::vector<std::string> fArgs;
 	std::vector<char*> fArgPointers;
 	std::vector<std::string> fLaunchPaths;

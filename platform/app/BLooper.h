@@ -47,8 +47,9 @@ public:
 	~BLooper() override;
 
 	// Posting: the looper copies the message; the caller keeps its own.
-	// With no handler the looper itself is the target; handler must belong
-	// to this looper. replyTo receives the reply, else the application.
+	// The forms without a handler target the looper itself; a null handler
+	// means the preferred handler. handler must belong to this looper.
+	// replyTo receives the reply, else the application.
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message);
 	status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = nullptr);
@@ -82,6 +83,8 @@ public:
 	team_id Team() const;
 	// The looper that is dispatching on the calling thread, or null.
 	static BLooper* LooperForThread(thread_id thread);
+	// True on the GUI thread (or before any Qt application exists).
+	static bool OnGuiThread();
 
 	// Locking
 	bool Lock();
@@ -103,13 +106,14 @@ public:
 	// a looper that quits meanwhile is never touched).
 	static status_t LockLooperOfToken(int32 token, bigtime_t timeout, BLooper** looper);
 
-	// Delivery from messengers: queues a copy with the target handler token
-	// (-1: the preferred handler, 0: the looper) and a reply target.
-	status_t PostFromMessenger(const BMessage& message, int32 handlerToken,
-		std::shared_ptr<class BMessage::ReplyTarget> replyTarget);
+	// Delivery from messengers: queues a copy for the looper of a token, with
+	// the target handler token (-1: the preferred handler, 0: the looper) and
+	// a reply target. B_BAD_PORT_ID when that looper is gone.
+	static status_t PostToLooper(int32 looperToken, const BMessage& message,
+		int32 handlerToken, std::shared_ptr<BMessage::ReplyTarget> replyTarget);
 	// Dispatches a copy now, on the GUI thread (synchronous sends from it).
 	status_t DispatchNow(const BMessage& message, int32 handlerToken,
-		std::shared_ptr<class BMessage::ReplyTarget> replyTarget);
+		std::shared_ptr<BMessage::ReplyTarget> replyTarget);
 
 	// The registered window this looper is, or null.
 	BWindow* AsWindow() const { return fWindow; }
@@ -124,16 +128,20 @@ protected:
 	// Lists this looper as a window of the application (see above).
 	void RegisterWindow(BWindow* self);
 
+public:
+	// A queued message (internal to the layer).
+	struct Queued;
+
 private:
 	friend class BApplication;
 	friend class LooperPort;
-	struct Queued;
 
+	static std::vector<BLooper*> Snapshot();
 	void Enqueue(std::unique_ptr<Queued> item);
 	void Serve(std::unique_ptr<Queued> item);
 	void FlushHeld();
 	void DeleteSelf();
-	void ResolveAndDispatch(BMessage* message, int32 handlerToken);
+	void ReleaseLocksOfThisThread();
 
 	class LooperPort* fPort = nullptr;
 	struct LockState;

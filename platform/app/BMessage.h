@@ -35,8 +35,9 @@ public:
 
 	BMessage();
 	explicit BMessage(uint32 what);
-	// Copies the what-code and the fields; delivery state (reply address,
-	// drop point) is not copied.
+	// Copies the what-code, the fields, the drop point and whether it is a
+	// reply; the reply address stays with the original (a sender waits for
+	// one reply).
 	BMessage(const BMessage& other);
 	BMessage& operator=(const BMessage& other);
 	virtual ~BMessage();

@@ -1,6 +1,6 @@
 // Sends a message to a target repeatedly: every interval microseconds,
 // count times (-1: until the runner is deleted). Runs on a timer of the GUI
-// thread.
+// thread; delete it on the GUI thread.
 #pragma once
 
 #include "BMessage.h"

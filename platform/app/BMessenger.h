@@ -21,7 +21,8 @@ public:
 	// B_BAD_VALUE when both are null.
 	BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
 	// The running application of a signature (be_app when it is this one).
-	// B_BAD_VALUE when the signature is missing or no such application runs.
+	// B_BAD_VALUE when the signature is missing, B_BAD_TEAM_ID when no such
+	// application runs.
 	BMessenger(const char* signature, team_id team = -1, status_t* result = nullptr);
 	BMessenger(const BMessenger& other) = default;
 	BMessenger& operator=(const BMessenger& other) = default;
@@ -62,11 +63,6 @@ public:
 	bool operator<(const BMessenger& other) const;
 
 private:
-	friend class BMessageRunner;
-
-	status_t Deliver(const BMessage& message, int32 replyLooper, int32 replyHandler,
-		bool replyToApp) const;
-
 	// Local target: the looper's token and the handler's token (0: the
 	// looper itself, -1: its preferred handler).
 	int32 fLooperToken = 0;
