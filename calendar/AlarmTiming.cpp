@@ -72,7 +72,10 @@ int32 AlarmValue(const char* start, const char* alarm, uint32* alarmSec, int32* 
 		lead = 0;
 	}
 	d -= lead;
-	if (d < 0) {
+	// Borrow whole days until the rest is a time of day: a start early in its
+	// day, two days ahead, with a lead reaching back past now's time of day
+	// needs two borrows, and is still almost a day ahead.
+	while (d < 0) {
 		days -= 1;
 		d += 86400;
 	}

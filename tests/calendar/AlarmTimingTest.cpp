@@ -44,7 +44,10 @@ const AlarmCase kAlarmCases[] = {
 	{"pt30m_back_past_midnight_ahead", "PT30M", {2027, 1, 1, 0, 10}, {2026, 12, 31, 23, 30}, 1,
 		10 * kM - 30 * kM, 0},
 	{"pt30m_back_past_midnight_passed", "PT30M", {2027, 1, 1, 0, 10}, {2026, 12, 31, 23, 50},
-		3, 10 * kM - 30 * kM, 0},
+		3, 10 * kM - 30 * kM, -1},
+	// Two borrowed days: the alarm at 23:55 of New Year's day is almost a day ahead.
+	{"pt10m_two_days_ahead_early_start", "PT10M", {2027, 1, 2, 0, 5}, {2026, 12, 31, 23, 59}, 1,
+		5 * kM - 10 * kM, 0},
 	{"pt1h_tomorrow_is_later", "PT1H", {2026, 6, 11, 12, 0}, {2026, 6, 10, 10, 0}, 2, 11 * kH,
 		1},
 	{"rule_in_ten_minutes", "Rule", {2026, 6, 10, 10, 10}, {2026, 6, 10, 10, 0}, 1,
@@ -137,9 +140,11 @@ TEST(AlarmValueLeads, EveryLeadAcrossMidnightAndNewYear)
 				int64 wall = dayDiff * 86400 + startSec - nowSec - lead;
 				int32 expected = wall < 0 ? 3 : wall < 86400 ? 1 : 2;
 				EXPECT_EQ(result, expected);
-				EXPECT_EQ(alarmSec, uint32(startSec - (lead >= 86400 ? 0 : lead)));
-				if (wall >= 0)
-					EXPECT_EQ(days, int32(wall / 86400));
+				// Whole-day leads become days when the start lies far enough ahead.
+				bool dayLead = (lead == 172800 && dayDiff > 1) || (lead == 86400 && dayDiff > 0);
+				EXPECT_EQ(alarmSec, uint32(startSec - (dayLead ? 0 : lead)));
+				int64 floorDays = wall >= 0 ? wall / 86400 : -((-wall + 86399) / 86400);
+				EXPECT_EQ(days, int32(floorDays));
 			}
 		}
 	}
@@ -165,7 +170,7 @@ TEST(AlarmValueClockChanges, WallClockTimeOfDay)
 			9 * kH, -1},
 		{"pt2h_over_the_autumn_change", "PT2H", {2026, 10, 25, 3, 30}, {2026, 10, 25, 0, 30}, 1,
 			3 * kH + 30 * kM - 2 * kH, 0},
-		{"pt15m_spring_evening", "PT15M", {2026, 3, 29, 23, 0}, {2026, 3, 29, 22, 50}, 1,
+		{"pt15m_spring_evening", "PT15M", {2026, 3, 29, 23, 0}, {2026, 3, 29, 22, 40}, 1,
 			22 * kH + 45 * kM, 0},
 		{"pt5m_autumn_tomorrow", "PT5M", {2026, 10, 26, 8, 0}, {2026, 10, 25, 9, 0}, 1,
 			7 * kH + 55 * kM, 0},
