@@ -1,0 +1,261 @@
+// The index functions, the first fill of a new index, typed indexes, large
+// values, live queries and the command-line tools.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "BNode.h"
+#include "BQuery.h"
+#include "BString.h"
+#include "BVolume.h"
+#include "LiveQueryWatcher.h"
+#include "QueryParser.h"
+#include "QueryTestSupport.h"
+#include "TestEnvironment.h"
+#include "VolumeIndex.h"
+#include "fs_index.h"
+
+using namespace querytest;
+
+TEST(Index, CreateRemoveAndStat)
+{
+	dev_t device = BootDevice();
+	ASSERT_EQ(fs_create_index(device, "TEST:Kept", B_STRING_TYPE, 0), B_OK);
+	// An existing index stays as it is.
+	EXPECT_EQ(fs_create_index(device, "TEST:Kept", B_INT32_TYPE, 0), B_FILE_EXISTS);
+	index_info info;
+	ASSERT_EQ(fs_stat_index(device, "TEST:Kept", &info), B_OK);
+	EXPECT_EQ(info.type, uint32(B_STRING_TYPE));
+	EXPECT_EQ(info.uid, getuid());
+
+	EXPECT_EQ(fs_create_index(device, "BEOS:TYPE", B_STRING_TYPE, 0), B_FILE_EXISTS);
+	EXPECT_EQ(fs_create_index(device, "name", B_STRING_TYPE, 0), B_FILE_EXISTS);
+	EXPECT_EQ(fs_create_index(device, "TEST:Raw", B_RAW_TYPE, 0), B_BAD_VALUE);
+	EXPECT_EQ(fs_create_index(device, "", B_STRING_TYPE, 0), B_BAD_VALUE);
+	EXPECT_EQ(fs_create_index(device, nullptr, B_STRING_TYPE, 0), B_BAD_VALUE);
+
+	std::vector<std::string> names;
+	ASSERT_EQ(fs_read_index_names(device, &names), B_OK);
+	for (const char* name : {"BEOS:TYPE", "TEST:Kept", "name"})
+		EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+
+	EXPECT_EQ(fs_remove_index(device, "TEST:Unknown"), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(fs_remove_index(device, "BEOS:TYPE"), B_NOT_ALLOWED);
+	EXPECT_EQ(fs_remove_index(device, "name"), B_NOT_ALLOWED);
+	EXPECT_EQ(fs_remove_index(device, "TEST:Kept"), B_OK);
+	EXPECT_EQ(fs_stat_index(device, "TEST:Kept", &info), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(fs_create_index(device, "TEST:Kept", B_INT32_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_stat_index(device, "TEST:Kept", &info), B_OK);
+	EXPECT_EQ(info.type, uint32(B_INT32_TYPE));
+}
+
+TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
+{
+	std::string folder = MakeFolder("fill");
+	MakeEvent(folder + "/through_layer", "", "", "", "");
+	WriteString(folder + "/through_layer", "TEST:Fill", "yes");
+	CreateOutside(folder + "/outside");
+	SetStringOutside(folder + "/outside", "TEST:Fill", "yes");
+	CreateOutside(folder + "/other");
+	SetStringOutside(folder + "/other", "TEST:Fill", "no");
+	EXPECT_EQ(Run("TEST:Fill==yes", folder), std::set<std::string>{});
+	ASSERT_EQ(fs_create_index(BootDevice(), "TEST:Fill", B_STRING_TYPE, 0), B_OK);
+	EXPECT_EQ(Run("TEST:Fill==yes", folder), (std::set<std::string>{"outside", "through_layer"}));
+	index_info info;
+	ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
+	EXPECT_GE(info.size, 3);
+}
+
+TEST(Index, NumericAndTimeIndexesCompareNumbers)
+{
+	dev_t device = BootDevice();
+	ASSERT_EQ(fs_create_index(device, "TEST:Count", B_INT32_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_create_index(device, "TEST:When", B_TIME_TYPE, 0), B_OK);
+	std::string folder = MakeFolder("numbers");
+	struct Value {
+		const char* name;
+		int32 count;
+		int64 when;
+	};
+	const Value values[] = {
+		{"minus3", -3, 1000}, {"one", 1, 1700000000}, {"five", 5, 1700000001}, {"ten", 10, 5},
+	};
+	for (const Value& v : values) {
+		std::string path = folder + "/" + v.name;
+		MakeEvent(path, "", "", "", "");
+		BNode node(path.c_str());
+		ASSERT_EQ(node.WriteAttr("TEST:Count", B_INT32_TYPE, 0, &v.count, sizeof v.count),
+			ssize_t(sizeof v.count));
+		ASSERT_EQ(node.WriteAttr("TEST:When", B_TIME_TYPE, 0, &v.when, sizeof v.when),
+			ssize_t(sizeof v.when));
+	}
+	// One time value as 32 bits, written outside and reindexed.
+	CreateOutside(folder + "/short_time");
+	int32 shortTime = 1700000002;
+	SetAttrOutside(folder + "/short_time", "TEST:When", B_TIME_TYPE, &shortTime, sizeof shortTime);
+	ASSERT_EQ(fs_reindex((folder + "/short_time").c_str()), B_OK);
+
+	struct Case {
+		const char* predicate;
+		std::set<std::string> expected;
+	};
+	const Case cases[] = {
+		{"TEST:Count>4", {"five", "ten"}},
+		{"TEST:Count<=1", {"minus3", "one"}},
+		{"TEST:Count==5", {"five"}},
+		{"TEST:Count!=5", {"minus3", "one", "ten"}},
+		{"TEST:Count>=-3&&TEST:Count<2", {"minus3", "one"}},
+		{"TEST:Count==1.0", {"one"}},
+		{"TEST:When>=1700000000", {"one", "five", "short_time"}},
+		{"TEST:When<1700000000", {"minus3", "ten"}},
+		{"TEST:When==1700000002", {"short_time"}},
+		{"TEST:Count=*&&!(TEST:Count>1)", {"minus3", "one"}},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(Run(c.predicate, folder), c.expected) << c.predicate;
+
+	status_t status;
+	Run("TEST:Count>abc", folder, &status);
+	EXPECT_EQ(status, B_BAD_VALUE);
+}
+
+TEST(Index, LargeValuesAreFoundThroughTheirLiveValue)
+{
+	MakeEventIndexes();
+	std::string folder = MakeFolder("large");
+	std::string big(200000, 'x');
+	big.replace(150000, 6, "needle");
+	MakeEvent(folder + "/big", "text/x-Agendo", "None", "", "-u-m--");
+	WriteString(folder + "/big", "EVENT:Description", big.c_str());
+	MakeEvent(folder + "/small", "text/x-Agendo", "None", "", "-u-m--");
+	WriteString(folder + "/small", "EVENT:Description", "no pins here");
+	EXPECT_EQ(Run("EVENT:Description=='*needle*'", folder), (std::set<std::string>{"big"}));
+	EXPECT_EQ(Run(("EVENT:Description==" + big).c_str(), folder), std::set<std::string>{});
+	EXPECT_EQ(Run("EVENT:Description=='no pins here'", folder), (std::set<std::string>{"small"}));
+}
+
+TEST(Index, HostileValuesAreOnlyData)
+{
+	MakeEventIndexes();
+	std::string folder = MakeFolder("hostile");
+	const char* value = "x') OR 1=1; DROP TABLE files; --";
+	MakeEvent(folder + "/ev", "text/x-Agendo", value, "", "");
+	MakeEvent(folder + "/other", "text/x-Agendo", "None", "", "");
+	std::string predicate = std::string("EVENT:Alarm==\"") + value + "\"";
+	EXPECT_EQ(Run(predicate.c_str(), folder), (std::set<std::string>{"ev"}));
+	EXPECT_EQ(Run("EVENT:Alarm=='*'' OR 1=1 --'", folder).size(), 0u);
+	EXPECT_EQ(Run("EVENT:Alarm=*", folder), (std::set<std::string>{"ev", "other"}));
+}
+
+TEST(Index, LiveQueryReportsEntriesThatStartAndStopMatching)
+{
+	MakeEventIndexes();
+	std::string folder = MakeFolder("live");
+	MakeEvent(folder + "/stays", "text/x-Agendo", "None", "", "");
+	MakeEvent(folder + "/leaves", "text/x-Agendo", "None", "", "");
+	std::unique_ptr<QueryNode> tree;
+	ASSERT_EQ(QueryParser::Parse("((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))", &tree),
+		B_OK);
+	std::set<std::string> matching{folder + "/stays", folder + "/leaves"};
+	std::vector<std::pair<int32, std::string>> reports;
+	std::mutex lock;
+	int64 id = LiveQueryWatcher::Add(BootDevice(), std::move(tree), matching,
+		[&](int32 opcode, const std::string& path) {
+			std::lock_guard<std::mutex> guard(lock);
+			reports.emplace_back(opcode, path);
+		});
+	WriteString(folder + "/leaves", "EVENT:Alarm", "PT5M");
+	MakeEvent(folder + "/arrives", "text/x-Agendo", "None", "", "");
+	LiveQueryWatcher::CheckNow();
+	LiveQueryWatcher::Remove(id);
+	std::lock_guard<std::mutex> guard(lock);
+	std::set<std::pair<int32, std::string>> got(reports.begin(), reports.end());
+	EXPECT_EQ(got, (std::set<std::pair<int32, std::string>>{
+		{B_ENTRY_REMOVED, folder + "/leaves"}, {B_ENTRY_CREATED, folder + "/arrives"}}));
+}
+
+// #pragma mark - tools
+
+namespace {
+
+struct ToolResult {
+	int exit;
+	std::string out;
+	std::string err;
+};
+
+ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args)
+{
+	std::string path = testenv::BinDir() + "/" + tool;
+	std::string outFile = testenv::Root() + "/tool.out";
+	std::string errFile = testenv::Root() + "/tool.err";
+	pid_t pid = fork();
+	if (pid == 0) {
+		freopen(outFile.c_str(), "w", stdout);
+		freopen(errFile.c_str(), "w", stderr);
+		std::vector<char*> argv;
+		argv.push_back(const_cast<char*>(path.c_str()));
+		for (const std::string& a : args)
+			argv.push_back(const_cast<char*>(a.c_str()));
+		argv.push_back(nullptr);
+		execv(path.c_str(), argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	waitpid(pid, &status, 0);
+	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testenv::ReadFile(outFile),
+		testenv::ReadFile(errFile)};
+}
+
+} // namespace
+
+TEST(IndexTools, MkindexLsindexQueryReindex)
+{
+	struct stat st;
+	if (stat((testenv::BinDir() + "/query").c_str(), &st) != 0)
+		GTEST_SKIP() << "tools not built";
+	std::string folder = MakeFolder("tools");
+	CreateOutside(folder + "/a b");
+	SetStringOutside(folder + "/a b", "TEST:Tool", "hit");
+
+	EXPECT_EQ(RunTool("mkindex", {"TEST:Tool"}).exit, 0);
+	EXPECT_EQ(RunTool("mkindex", {"-t", "int32", "TEST:ToolCount"}).exit, 0);
+	ToolResult again = RunTool("mkindex", {"TEST:Tool"});
+	EXPECT_EQ(again.exit, 1);
+	EXPECT_NE(again.err.find("TEST:Tool"), std::string::npos);
+	EXPECT_EQ(RunTool("mkindex", {"-t", "bogus", "X"}).exit, 2);
+	EXPECT_EQ(RunTool("mkindex", {}).exit, 2);
+	EXPECT_EQ(RunTool("mkindex", {"--help"}).exit, 0);
+
+	ToolResult list = RunTool("lsindex", {});
+	EXPECT_EQ(list.exit, 0);
+	EXPECT_NE(list.out.find("TEST:Tool\n"), std::string::npos);
+	EXPECT_NE(list.out.find("BEOS:TYPE\n"), std::string::npos);
+
+	// The first fill of the tool's index found the file made outside.
+	ToolResult found = RunTool("query", {"TEST:Tool==hit"});
+	EXPECT_EQ(found.exit, 0);
+	EXPECT_EQ(found.out, folder + "/a b\n");
+
+	CreateOutside(folder + "/later");
+	SetStringOutside(folder + "/later", "TEST:Tool", "hit");
+	EXPECT_EQ(RunTool("query", {"TEST:Tool==hit"}).out, folder + "/a b\n");
+	EXPECT_EQ(RunTool("reindex", {folder}).exit, 0);
+	EXPECT_EQ(RunTool("query", {"TEST:Tool==hit"}).out, folder + "/a b\n" + folder + "/later\n");
+	// This process sees what the other program recorded.
+	EXPECT_EQ(Run("TEST:Tool==hit", folder), (std::set<std::string>{"a b", "later"}));
+
+	ToolResult bad = RunTool("query", {"TEST:Tool=='open"});
+	EXPECT_EQ(bad.exit, 1);
+	EXPECT_FALSE(bad.err.empty());
+	EXPECT_EQ(RunTool("query", {}).exit, 2);
+	EXPECT_EQ(RunTool("reindex", {folder + "/missing"}).exit, 1);
+	EXPECT_EQ(RunTool("reindex", {}).exit, 2);
+	EXPECT_EQ(RunTool("lsindex", {"--help"}).exit, 0);
+}
