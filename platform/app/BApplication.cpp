@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "BootScriptAutostart.h"
 #include "Diagnostics.h"
 #include "LaunchRefs.h"
 #include "MessageBus.h"
@@ -138,6 +139,8 @@ void BApplication::Init(const char* signature, status_t* error)
 	fInitStatus = B_OK;
 	if (error)
 		*error = B_OK;
+	// The login entry that runs the user boot script (cheap when present).
+	install_boot_script_autostart();
 }
 
 BApplication::~BApplication()

@@ -88,9 +88,14 @@ instantiation_func find_instantiation_func(BMessage* archive)
 
 bool validate_instantiation(BMessage* from, const char* className)
 {
-	const char* name = first_class(from);
-	if (name != nullptr && className != nullptr && std::string(name) == className)
-		return true;
+	// Any entry counts: an archive may name, after its class, the name under
+	// which its program knows it (a tray item's own class entry).
+	const char* name = nullptr;
+	for (int32 i = 0; from != nullptr && className != nullptr
+		&& from->FindString("class", i, &name) == B_OK; i++) {
+		if (name != nullptr && std::string(name) == className)
+			return true;
+	}
 	errno = B_MISMATCHED_VALUES;
 	return false;
 }

@@ -25,8 +25,9 @@ bool register_instantiation_func(const char* className, instantiation_func func)
 instantiation_func find_instantiation_func(const char* className);
 instantiation_func find_instantiation_func(BMessage* archive);
 
-// True when the archive's most derived class is className; otherwise false
-// and errno is B_MISMATCHED_VALUES.
+// True when className is one of the archive's "class" entries (the class
+// names, and any name the archive's own Archive added); otherwise false and
+// errno is B_MISMATCHED_VALUES.
 bool validate_instantiation(BMessage* from, const char* className);
 
 // Makes the object an archive describes through the registry; null when the
