@@ -30,6 +30,7 @@ namespace {
 
 // Set by SetTrackerPath; empty means the programs' folder.
 std::string gTrackerPath;
+int32 gTrackerStarts = 0;
 
 bool Copy(const char* text, char* buffer, size_t size)
 {
@@ -156,5 +157,11 @@ status_t OpenWithTracker(const char* path)
 		diagnostic("could not start %s: %s\n", tracker, status_text(team));
 		return team;
 	}
+	gTrackerStarts++;
 	return B_OK;
+}
+
+int32 TrackerStarts()
+{
+	return gTrackerStarts;
 }

@@ -41,3 +41,5 @@ void SetTrackerPath(const char* path);
 // Starts the file manager with path as its single argument, without waiting
 // and without a command interpreter.
 status_t OpenWithTracker(const char* path);
+// The number of file-manager starts this process has made.
+int32 TrackerStarts();

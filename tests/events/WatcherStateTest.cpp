@@ -1,0 +1,160 @@
+// The shared settings, the editor's start-up check for missed alarms, and the
+// starting of the other program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BFile.h"
+#include "BMimeType.h"
+#include "EventFixture.h"
+#include "EventQueries.h"
+#include "SharedSettings.h"
+#include "TestEnvironment.h"
+#include "WatcherState.h"
+#include "entry_ref.h"
+
+namespace {
+
+std::string SettingsFile(const char* name)
+{
+	char path[B_PATH_NAME_LENGTH];
+	EXPECT_TRUE(GetSettingsFile(name, path, sizeof(path), true));
+	return path;
+}
+
+void ClearSettings()
+{
+	char folder[B_PATH_NAME_LENGTH];
+	ASSERT_TRUE(GetSettingsFolder(folder, sizeof(folder)));
+	testenv::RemoveTree(folder);
+	ASSERT_TRUE(GetSettingsFolder(folder, sizeof(folder), true));
+}
+
+TEST(SharedSettings, WarningStateDefaultsToTrueAndRoundTrips)
+{
+	ClearSettings();
+	EXPECT_TRUE(GetWarningState());
+	EXPECT_FALSE(GetWarningState(false));
+	SetWarningState(false);
+	EXPECT_FALSE(GetWarningState());
+	SetWarningState(true);
+	EXPECT_TRUE(GetWarningState(false));
+	BFile file(SettingsFile("Vigilo_settings").c_str(), B_READ_ONLY);
+	attr_info info;
+	ASSERT_EQ(file.GetAttrInfo("warn_today", &info), B_OK);
+	EXPECT_EQ(info.type, uint32(B_BOOL_TYPE));
+	EXPECT_EQ(info.size, 1);
+}
+
+TEST(SharedSettings, ViewModeIsOneByteOfALongAttribute)
+{
+	ClearSettings();
+	EXPECT_EQ(PageViewValue(0, false), 3);
+	EXPECT_EQ(PageViewValue(0x1207, true), 0);
+	EXPECT_EQ(PageViewValue(0, false), 7);
+	BFile file(SettingsFile("Agendo_settings").c_str(), B_READ_WRITE);
+	attr_info info;
+	ASSERT_EQ(file.GetAttrInfo("view_mode", &info), B_OK);
+	EXPECT_EQ(info.type, uint32(B_INT32_TYPE));
+	EXPECT_EQ(info.size, 1);
+	// A full 4-byte value stored by another program: its first byte counts.
+	int32 full = 0x00000102;
+	file.WriteAttr("view_mode", B_INT32_TYPE, 0, &full, sizeof(full));
+	EXPECT_EQ(PageViewValue(0, false), 2);
+}
+
+TEST(SharedSettings, WorkspaceReadsTheStoredValueOrKeepsTheGivenOne)
+{
+	ClearSettings();
+	EXPECT_EQ(SGWorkspace(5, false), 5);
+	EXPECT_EQ(SGWorkspace(3, true), 3);
+	EXPECT_EQ(SGWorkspace(9, false), 3);
+	BFile file(SettingsFile("Vigilo_settings").c_str(), B_READ_ONLY);
+	attr_info info;
+	ASSERT_EQ(file.GetAttrInfo("on_workspace", &info), B_OK);
+	EXPECT_EQ(info.type, uint32(B_INT32_TYPE));
+	EXPECT_EQ(info.size, 4);
+}
+
+TEST(SharedSettings, ReadersWithoutTheFolderGiveDefaults)
+{
+	char folder[B_PATH_NAME_LENGTH];
+	ASSERT_TRUE(GetSettingsFolder(folder, sizeof(folder)));
+	testenv::RemoveTree(folder);
+	EXPECT_TRUE(GetWarningState());
+	SetWarningState(false);	// lost without the folder
+	EXPECT_TRUE(GetWarningState());
+	EXPECT_EQ(PageViewValue(0, false), 3);
+	EXPECT_EQ(SGWorkspace(4, false), 4);
+}
+
+// The editor starts while the watcher is not in the tray.
+struct ShutDownCase {
+	const char* name;
+	int warn;			// -1 missing, 0 false, 1 true
+	bool missedEvent;
+	bool opensWarnQuery;
+};
+
+class CheckWatcherShutDownTest : public testing::TestWithParam<ShutDownCase> {};
+
+TEST_P(CheckWatcherShutDownTest, MarksMissedAlarmsAndOpensTheirQuery)
+{
+	const ShutDownCase& c = GetParam();
+	ClearSettings();
+	testenv::RemoveTree(EventsFolder());
+	PrepareIndexes();
+	CreateSavedQueries();
+	if (c.warn >= 0)
+		SetWarningState(c.warn == 1);
+	ClockGuard clock(LocalTime(2008, 1, 15, 10));
+	std::string missed;
+	if (c.missedEvent)
+		missed = MakeEvent({.name = "Yesterday", .alarm = "PT15M",
+			.start = LocalTime(2008, 1, 14, 9), .warn = "wait"});
+	std::string ahead = MakeEvent({.name = "Tomorrow", .alarm = "PT15M",
+		.start = LocalTime(2008, 1, 16, 9)});
+
+	TrackerRecorder tracker;
+	const int32 before = TrackerStarts();
+	CheckWatcherShutDown();
+
+	if (c.missedEvent) {
+		EXPECT_EQ(WarnOf(missed), "OOPS");
+		EXPECT_TRUE(HasOwnIcons(missed));
+	}
+	EXPECT_EQ(WarnOf(ahead), "wait");
+	EXPECT_EQ(TrackerStarts(), before + (c.opensWarnQuery ? 1 : 0));
+	if (c.opensWarnQuery) {
+		char path[B_PATH_NAME_LENGTH];
+		ASSERT_TRUE(GetSettingsFile("Ev_Warn", path, sizeof(path)));
+		std::vector<std::string> calls = tracker.WaitForCalls(1);
+		ASSERT_EQ(calls.size(), 1u);
+		EXPECT_EQ(calls[0], std::string("1\t") + path);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckWatcherShutDownTest,
+	testing::Values(ShutDownCase{"MissedWithWarning", 1, true, true},
+		ShutDownCase{"MissedWithoutWarning", 0, true, false},
+		ShutDownCase{"MissedWithWarningUnset", -1, true, true},
+		ShutDownCase{"NothingMissed", 1, false, false}),
+	[](const testing::TestParamInfo<ShutDownCase>& info) { return std::string(info.param.name); });
+
+TEST(OpenForNewEvent, HandsTheEditorToTheFileManager)
+{
+	TrackerRecorder tracker;
+	const std::string editor = testenv::Root() + "/apps/Agendo";
+	testenv::WriteFile(editor, "#!/bin/sh\n");
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(editor.c_str(), &ref), B_OK);
+	BMimeType app("application/x-Event");
+	app.Install();
+	ASSERT_EQ(app.SetAppHint(&ref), B_OK);
+	OpenForNewEvent();
+	std::vector<std::string> calls = tracker.WaitForCalls(1);
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0], "1\t" + editor);
+}
+
+} // namespace
