@@ -73,6 +73,7 @@ std::string literal(const std::string& value)
 
 struct BQuery::Data {
 	std::string predicate;
+	bool predicateSet = false;
 	std::vector<StackItem> stack;
 	dev_t device = -1;
 	bool hasVolume = false;
@@ -229,6 +230,7 @@ status_t BQuery::BuildPredicateFromStack()
 	if (parts.size() != 1 || parts[0].kind != StackItem::Op)
 		return B_BAD_VALUE;
 	fData->predicate = parts[0].text;
+	fData->predicateSet = true;
 	fData->stack.clear();
 	return B_OK;
 }
@@ -241,6 +243,7 @@ status_t BQuery::SetPredicate(const char* expression)
 		return B_BAD_VALUE;
 	fData->stack.clear();
 	fData->predicate = expression;
+	fData->predicateSet = true;
 	return B_OK;
 }
 
@@ -287,7 +290,7 @@ status_t BQuery::GetPredicate(char* buffer, size_t length)
 	status_t status = BuildPredicateFromStack();
 	if (status != B_OK)
 		return status;
-	if (fData->predicate.empty())
+	if (!fData->predicateSet)
 		return B_NO_INIT;
 	if (length < fData->predicate.size() + 1)
 		return B_BAD_VALUE;
@@ -302,7 +305,7 @@ status_t BQuery::GetPredicate(BString* predicate)
 	status_t status = BuildPredicateFromStack();
 	if (status != B_OK)
 		return status;
-	if (fData->predicate.empty())
+	if (!fData->predicateSet)
 		return B_NO_INIT;
 	predicate->SetTo(fData->predicate.c_str());
 	return B_OK;
@@ -320,7 +323,7 @@ status_t BQuery::Fetch()
 	status_t status = BuildPredicateFromStack();
 	if (status != B_OK)
 		return status;
-	if (!fData->hasVolume || fData->predicate.empty())
+	if (!fData->hasVolume || !fData->predicateSet)
 		return B_NO_INIT;
 	std::unique_ptr<QueryNode> tree;
 	status = QueryParser::Parse(fData->predicate.c_str(), &tree);

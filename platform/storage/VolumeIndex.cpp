@@ -911,8 +911,13 @@ status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* path
 	}
 	std::string sql;
 	std::vector<Binding> bindings;
-	bool narrowed = candidate_sql(tree, indexes, &sql, &bindings);
-	if (narrowed) {
+	// Only indexed attributes can be queried: a predicate the indexes cannot
+	// narrow down finds nothing.
+	if (!candidate_sql(tree, indexes, &sql, &bindings)) {
+		diagnostic("index: the predicate uses no index; nothing found");
+		return B_OK;
+	}
+	{
 		Statement st(fDb, "SELECT path FROM files WHERE id IN (" + sql + ") ORDER BY path");
 		if (st.Ok()) {
 			bind_all(st, bindings);

@@ -64,7 +64,8 @@ public:
 
 	// Paths of the files that may match the normalized tree: a superset of
 	// the matches among the recorded files. Comparison types are set from
-	// the indexes on the way.
+	// the indexes on the way. A tree the indexes cannot narrow (every term
+	// of an "or" needs an index, an "and" needs one indexed term) has none.
 	status_t Candidates(QueryNode& tree, std::vector<std::string>* paths);
 	// Sets compareType of every comparison from the indexes.
 	void ResolveTypes(QueryNode& tree);

@@ -64,9 +64,9 @@ TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
 	SetStringOutside(folder + "/outside", "TEST:Fill", "yes");
 	CreateOutside(folder + "/other");
 	SetStringOutside(folder + "/other", "TEST:Fill", "no");
-	EXPECT_EQ(Run("TEST:Fill==yes", folder), std::set<std::string>{});
+	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), std::set<std::string>{});
 	ASSERT_EQ(fs_create_index(BootDevice(), "TEST:Fill", B_STRING_TYPE, 0), B_OK);
-	EXPECT_EQ(Run("TEST:Fill==yes", folder), (std::set<std::string>{"outside", "through_layer"}));
+	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), (std::set<std::string>{"outside", "through_layer"}));
 	index_info info;
 	ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
 	EXPECT_GE(info.size, 3);
@@ -118,10 +118,10 @@ TEST(Index, NumericAndTimeIndexesCompareNumbers)
 		{"TEST:Count=*&&!(TEST:Count>1)", {"minus3", "one"}},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(Run(c.predicate, folder), c.expected) << c.predicate;
+		EXPECT_EQ(RunQuery(c.predicate, folder), c.expected) << c.predicate;
 
 	status_t status;
-	Run("TEST:Count>abc", folder, &status);
+	RunQuery("TEST:Count>abc", folder, &status);
 	EXPECT_EQ(status, B_BAD_VALUE);
 }
 
@@ -135,9 +135,9 @@ TEST(Index, LargeValuesAreFoundThroughTheirLiveValue)
 	WriteString(folder + "/big", "EVENT:Description", big.c_str());
 	MakeEvent(folder + "/small", "text/x-Agendo", "None", "", "-u-m--");
 	WriteString(folder + "/small", "EVENT:Description", "no pins here");
-	EXPECT_EQ(Run("EVENT:Description=='*needle*'", folder), (std::set<std::string>{"big"}));
-	EXPECT_EQ(Run(("EVENT:Description==" + big).c_str(), folder), std::set<std::string>{});
-	EXPECT_EQ(Run("EVENT:Description=='no pins here'", folder), (std::set<std::string>{"small"}));
+	EXPECT_EQ(RunQuery("EVENT:Description=='*needle*'", folder), (std::set<std::string>{"big"}));
+	EXPECT_EQ(RunQuery(("EVENT:Description==" + big).c_str(), folder), std::set<std::string>{});
+	EXPECT_EQ(RunQuery("EVENT:Description=='no pins here'", folder), (std::set<std::string>{"small"}));
 }
 
 TEST(Index, HostileValuesAreOnlyData)
@@ -148,9 +148,9 @@ TEST(Index, HostileValuesAreOnlyData)
 	MakeEvent(folder + "/ev", "text/x-Agendo", value, "", "");
 	MakeEvent(folder + "/other", "text/x-Agendo", "None", "", "");
 	std::string predicate = std::string("EVENT:Alarm==\"") + value + "\"";
-	EXPECT_EQ(Run(predicate.c_str(), folder), (std::set<std::string>{"ev"}));
-	EXPECT_EQ(Run("EVENT:Alarm=='*'' OR 1=1 --'", folder).size(), 0u);
-	EXPECT_EQ(Run("EVENT:Alarm=*", folder), (std::set<std::string>{"ev", "other"}));
+	EXPECT_EQ(RunQuery(predicate.c_str(), folder), (std::set<std::string>{"ev"}));
+	EXPECT_EQ(RunQuery("EVENT:Alarm=='*'' OR 1=1 --'", folder).size(), 0u);
+	EXPECT_EQ(RunQuery("EVENT:Alarm=*", folder), (std::set<std::string>{"ev", "other"}));
 }
 
 TEST(Index, LiveQueryReportsEntriesThatStartAndStopMatching)
@@ -168,7 +168,8 @@ TEST(Index, LiveQueryReportsEntriesThatStartAndStopMatching)
 	int64 id = LiveQueryWatcher::Add(BootDevice(), std::move(tree), matching,
 		[&](int32 opcode, const std::string& path) {
 			std::lock_guard<std::mutex> guard(lock);
-			reports.emplace_back(opcode, path);
+			if (path.compare(0, folder.size() + 1, folder + "/") == 0)
+				reports.emplace_back(opcode, path);
 		});
 	WriteString(folder + "/leaves", "EVENT:Alarm", "PT5M");
 	MakeEvent(folder + "/arrives", "text/x-Agendo", "None", "", "");
@@ -249,7 +250,7 @@ TEST(IndexTools, MkindexLsindexQueryReindex)
 	EXPECT_EQ(RunTool("reindex", {folder}).exit, 0);
 	EXPECT_EQ(RunTool("query", {"TEST:Tool==hit"}).out, folder + "/a b\n" + folder + "/later\n");
 	// This process sees what the other program recorded.
-	EXPECT_EQ(Run("TEST:Tool==hit", folder), (std::set<std::string>{"a b", "later"}));
+	EXPECT_EQ(RunQuery("TEST:Tool==hit", folder), (std::set<std::string>{"a b", "later"}));
 
 	ToolResult bad = RunTool("query", {"TEST:Tool=='open"});
 	EXPECT_EQ(bad.exit, 1);

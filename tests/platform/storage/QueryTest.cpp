@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "BEntry.h"
+#include "BNode.h"
 #include "BQuery.h"
 #include "BString.h"
 #include "BVolume.h"
@@ -89,6 +91,10 @@ const PredicateCase kPredicates[] = {
 	{"blanks", "  ( EVENT:Alarm == Rule )  &&  BEOS:TYPE == 'text/x-Agendo' ", {"rule_ev"}},
 	{"escaped_star_is_literal", "EVENT:Extd=='\\*--*'", {}},
 	{"absent", "BEOS:TYPE=='text/x-Agendo'&&!(EVENT:Alarm=*)", {"no_alarm"}},
+	// Only indexed attributes narrow a query; others are checked on the files.
+	{"unindexed_alone", "EVENT:Summary=*", {}},
+	{"unindexed_in_or", "(EVENT:Alarm==Rule)||(EVENT:Summary=*)", {}},
+	{"unindexed_in_and", "(EVENT:Alarm==Rule)&&!(EVENT:Summary=*)", {"rule_ev"}},
 };
 
 class QueryFixture : public testing::Test {
@@ -112,7 +118,7 @@ TEST_F(QueryFixture, EveryPredicateReturnsExactlyItsFiles)
 {
 	for (const PredicateCase& c : kPredicates) {
 		status_t status;
-		std::set<std::string> found = Run(c.predicate, sFolder, &status);
+		std::set<std::string> found = RunQuery(c.predicate, sFolder, &status);
 		EXPECT_EQ(status, B_OK) << c.label;
 		EXPECT_EQ(found, c.expected) << c.label << ": " << c.predicate;
 	}
@@ -259,8 +265,8 @@ protected:
 		fFolder = MakeFolder("outside");
 	}
 
-	std::set<std::string> Idle() { return Run(kIdle, fFolder); }
-	std::set<std::string> Rules() { return Run(kRule, fFolder); }
+	std::set<std::string> Idle() { return RunQuery(kIdle, fFolder); }
+	std::set<std::string> Rules() { return RunQuery(kRule, fFolder); }
 
 	static constexpr const char* kIdle = "((EVENT:Alarm=None)&&(BEOS:TYPE=='text/x-Agendo'))";
 	static constexpr const char* kRule = "((EVENT:Alarm=Rule)&&(BEOS:TYPE=='text/x-Agendo'))";
@@ -319,7 +325,7 @@ TEST_F(OutsideChanges, AttributeRemovedOutsideIsNotReturned)
 	MakeEvent(fFolder + "/ev", kEvent, "None", "idle", "-u-m--");
 	ASSERT_EQ(removexattr((fFolder + "/ev").c_str(), "user.EVENT:Alarm"), 0);
 	EXPECT_EQ(Idle(), std::set<std::string>{});
-	EXPECT_EQ(Run("EVENT:Alarm=*", fFolder), std::set<std::string>{});
+	EXPECT_EQ(RunQuery("EVENT:Alarm=*", fFolder), std::set<std::string>{});
 }
 
 // #pragma mark - changes through the layer
@@ -349,5 +355,5 @@ TEST_F(OutsideChanges, LayerWritesAndRemovalsAreSeenAtOnce)
 	BNode node((fFolder + "/ev").c_str());
 	ASSERT_EQ(node.RemoveAttr("EVENT:Alarm"), B_OK);
 	EXPECT_EQ(Rules(), std::set<std::string>{});
-	EXPECT_EQ(Run("EVENT:Alarm=*", fFolder), std::set<std::string>{});
+	EXPECT_EQ(RunQuery("EVENT:Alarm=*", fFolder), std::set<std::string>{});
 }

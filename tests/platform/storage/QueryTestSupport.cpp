@@ -103,7 +103,7 @@ void CreateOutside(const std::string& path)
 	close(fd);
 }
 
-std::set<std::string> Run(const char* predicate, const std::string& folder, status_t* status)
+std::set<std::string> RunQuery(const char* predicate, const std::string& folder, status_t* status)
 {
 	std::set<std::string> names;
 	BVolume volume(BootDevice());

@@ -31,7 +31,7 @@ void CreateOutside(const std::string& path);
 
 // Leaf names of the files under folder that the query returns. status, when
 // given, gets the result of Fetch.
-std::set<std::string> Run(const char* predicate, const std::string& folder,
+std::set<std::string> RunQuery(const char* predicate, const std::string& folder,
 	status_t* status = nullptr);
 
 } // namespace querytest

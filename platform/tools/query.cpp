@@ -1,0 +1,86 @@
+// query [-a] PREDICATE: prints the paths of the files that match, one per line.
+#include <cstdio>
+#include <cstring>
+
+#include "BEntry.h"
+#include "BQuery.h"
+#include "BVolume.h"
+#include "BVolumeRoster.h"
+
+namespace {
+
+void usage(FILE* out)
+{
+	fprintf(out,
+		"usage: query [-a] PREDICATE\n"
+		"Prints the path of every file whose attributes match PREDICATE, one per line,\n"
+		"for example: query \"((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Agendo'))\"\n"
+		"  -a      query every volume, not only the boot volume\n"
+		"  --help  show this text\n");
+}
+
+// Returns 0 when the query ran, 1 on failure.
+int run(const BVolume& volume, const char* predicate)
+{
+	BQuery query;
+	query.SetVolume(&volume);
+	status_t status = query.SetPredicate(predicate);
+	if (status == B_OK)
+		status = query.Fetch();
+	if (status != B_OK) {
+		fprintf(stderr, "query: %s: %s\n", predicate,
+			status == B_BAD_VALUE ? "malformed predicate" : status_text(status));
+		return 1;
+	}
+	BEntry entry;
+	while (query.GetNextEntry(&entry) == B_OK)
+		if (entry.EntryPath())
+			printf("%s\n", entry.EntryPath());
+	return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	bool all = false;
+	const char* predicate = nullptr;
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+			usage(stdout);
+			return 0;
+		}
+		if (strcmp(argv[i], "-a") == 0) {
+			all = true;
+		} else if (argv[i][0] == '-' && argv[i][1] != '\0' && !predicate) {
+			fprintf(stderr, "query: unknown option %s\n", argv[i]);
+			usage(stderr);
+			return 2;
+		} else if (!predicate) {
+			predicate = argv[i];
+		} else {
+			fprintf(stderr, "query: only one predicate, please\n");
+			usage(stderr);
+			return 2;
+		}
+	}
+	if (!predicate) {
+		usage(stderr);
+		return 2;
+	}
+	BVolumeRoster roster;
+	BVolume volume;
+	if (!all) {
+		status_t status = roster.GetBootVolume(&volume);
+		if (status != B_OK) {
+			fprintf(stderr, "query: no boot volume: %s\n", status_text(status));
+			return 1;
+		}
+		return run(volume, predicate);
+	}
+	int result = 0;
+	while (roster.GetNextVolume(&volume) == B_OK)
+		if (volume.KnowsQuery() && run(volume, predicate) != 0)
+			result = 1;
+	return result;
+}
