@@ -1,0 +1,365 @@
+// The tray: items live in replicant hosts started from the view's program,
+// show as system-tray icons on a real X display with a real tray, take
+// clicks, and go away on RemoveItem; without a tray nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BDeskbar.h"
+#include "BMimeType.h"
+#include "TestEnvironment.h"
+#include "TestTrayView.h"
+#include "XSession.h"
+#include "entry_ref.h"
+
+namespace {
+
+const char* const kReplicantProgram = TEST_TRAY_PROGRAM;
+
+// Registers the test replicant program as the application of its signature.
+void RegisterTestProgram()
+{
+	BMimeType type(kTestTraySignature);
+	if (!type.IsInstalled())
+		ASSERT_EQ(type.Install(), B_OK);
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(kReplicantProgram, &ref), B_OK);
+	ASSERT_EQ(type.SetAppHint(&ref), B_OK);
+}
+
+// Processes of the test replicant program that belong to this test (its
+// home folder is in their environment).
+std::vector<pid_t> HostProcesses()
+{
+	std::vector<pid_t> found;
+	char real[4096];
+	ssize_t n = readlink(kReplicantProgram, real, sizeof(real) - 1);
+	std::string program = kReplicantProgram;
+	if (n > 0) {
+		real[n] = '\0';
+		program = real;
+	}
+	std::string home = "HOME=" + testenv::Home();
+	DIR* proc = opendir("/proc");
+	if (proc == nullptr)
+		return found;
+	while (dirent* entry = readdir(proc)) {
+		char* end = nullptr;
+		long pid = strtol(entry->d_name, &end, 10);
+		if (end == entry->d_name || *end != '\0')
+			continue;
+		std::string base = std::string("/proc/") + entry->d_name;
+		char exe[4096];
+		ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof(exe) - 1);
+		if (length <= 0)
+			continue;
+		exe[length] = '\0';
+		if (program != exe)
+			continue;
+		std::string environment = testenv::ReadFile(base + "/environ");
+		std::istringstream variables(environment);
+		std::string variable;
+		while (std::getline(variables, variable, '\0')) {
+			if (variable == home) {
+				found.push_back(pid_t(pid));
+				break;
+			}
+		}
+	}
+	closedir(proc);
+	return found;
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(testenv::ReadFile(path));
+	std::string line;
+	while (std::getline(in, line))
+		lines.push_back(line);
+	return lines;
+}
+
+int CountLines(const std::string& path, const std::string& text)
+{
+	int count = 0;
+	for (const std::string& line : Lines(path))
+		count += line == text;
+	return count;
+}
+
+bool HasLineStarting(const std::string& path, const std::string& prefix, std::string* line = nullptr)
+{
+	for (const std::string& l : Lines(path)) {
+		if (l.compare(0, prefix.size(), prefix) == 0) {
+			if (line)
+				*line = l;
+			return true;
+		}
+	}
+	return false;
+}
+
+// Sets (or, with null, removes) an environment variable for the guard's life.
+class VariableGuard {
+public:
+	VariableGuard(const char* name, const char* value)
+		:
+		fName(name)
+	{
+		const char* old = getenv(name);
+		fHad = old != nullptr;
+		if (fHad)
+			fOld = old;
+		if (value)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+	~VariableGuard()
+	{
+		if (fHad)
+			setenv(fName.c_str(), fOld.c_str(), 1);
+		else
+			unsetenv(fName.c_str());
+	}
+
+private:
+	std::string fName;
+	std::string fOld;
+	bool fHad = false;
+};
+
+// #pragma mark - without a tray
+
+struct RefusalCase {
+	const char* name;
+	const char* addOn;
+	const char* platform; // QT_QPA_PLATFORM for the host; null keeps the test's
+	bool removeDisplay;
+	status_t expected;
+};
+
+const RefusalCase kRefusals[] = {
+	{"OffscreenHasNoTray", kTestTraySignature, nullptr, false, B_NO_TRAY},
+	{"NoDisplayHasNoTray", kTestTraySignature, "xcb", true, B_NO_TRAY},
+	{"ArchiveWithoutAddOn", "", nullptr, false, B_BAD_VALUE},
+	{"UnknownProgram", "application/x-vnd.agendo-no-such-program", nullptr, false,
+		B_LAUNCH_FAILED_APP_NOT_FOUND},
+};
+
+class DeskbarRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DeskbarRefusal, AddItemFailsAndLeavesNothingRunning)
+{
+	const RefusalCase& c = GetParam();
+	RegisterTestProgram();
+	std::string record = testenv::Root() + "/record-" + c.name;
+	// The view (and with it this process's own offscreen Qt) comes first.
+	TestTrayView view(BRect(0, 0, 15, 15), "TestItem", record, kTestTrayClass, c.addOn);
+	VariableGuard platform("QT_QPA_PLATFORM", c.platform ? c.platform : getenv("QT_QPA_PLATFORM"));
+	VariableGuard display("DISPLAY", c.removeDisplay ? nullptr : getenv("DISPLAY"));
+
+	BDeskbar deskbar;
+	int32 id = -7;
+	status_t status = deskbar.AddItem(&view, &id);
+	EXPECT_EQ(status, c.expected) << status_text(status);
+	EXPECT_EQ(id, -7);
+	if (c.expected == B_NO_TRAY)
+		EXPECT_STREQ(status_text(status), "No system tray is available");
+	EXPECT_FALSE(deskbar.HasItem("TestItem"));
+	EXPECT_EQ(deskbar.CountItems(), 0);
+	EXPECT_EQ(deskbar.RemoveItem("TestItem"), B_NAME_NOT_FOUND);
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }, 5000));
+	EXPECT_EQ(CountLines(record, "constructed"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeskbarRefusal, testing::ValuesIn(kRefusals),
+	[](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(DeskbarArguments, NullAndNamelessViewsAreRefused)
+{
+	BDeskbar deskbar;
+	EXPECT_EQ(deskbar.AddItem(static_cast<BView*>(nullptr)), B_BAD_VALUE);
+	TestTrayView nameless(BRect(0, 0, 15, 15), nullptr, "");
+	EXPECT_EQ(deskbar.AddItem(&nameless), B_BAD_VALUE);
+	EXPECT_EQ(deskbar.AddItem(static_cast<entry_ref*>(nullptr)), B_NOT_SUPPORTED);
+	EXPECT_FALSE(deskbar.HasItem(nullptr));
+	EXPECT_FALSE(deskbar.HasItem(""));
+	EXPECT_EQ(deskbar.RemoveItem(nullptr), B_BAD_VALUE);
+}
+
+// #pragma mark - on an X display
+
+class DeskbarOnDisplay : public testing::Test {
+protected:
+	void StartDisplay(bool withTray)
+	{
+		std::string missing = XSession::MissingPrograms(withTray);
+		if (!missing.empty())
+			GTEST_SKIP() << "needs " << missing << " (Debian packages xvfb and trayer)";
+		// This process keeps its offscreen Qt; only the hosts use the display.
+		TestTrayView first(BRect(0, 0, 1, 1), "first", "");
+		std::string error;
+		ASSERT_TRUE(fSession.Start(withTray, &error)) << error;
+		RegisterTestProgram();
+	}
+
+	void TearDown() override
+	{
+		// Whatever a failed test left behind goes with its display.
+		for (pid_t pid : HostProcesses())
+			kill(pid, SIGKILL);
+		fSession.Stop();
+	}
+
+	// Waits until the screen shows the colour; its bounding box.
+	bool WaitForColor(rgb_color color, int* left, int* top, int* right, int* bottom)
+	{
+		int count = 0;
+		bool shown = WaitFor([&]() {
+			Screenshot shot;
+			if (!fSession.Capture(&shot))
+				return false;
+			count = shot.Count(color, left, top, right, bottom);
+			return count >= 16;
+		});
+		return shown;
+	}
+
+	int Click(int x, int y, int button)
+	{
+		return fSession.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+			"click", std::to_string(button)});
+	}
+
+	XSession fSession;
+};
+
+TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
+{
+	StartDisplay(true);
+	std::string record = testenv::Root() + "/record";
+	BDeskbar deskbar;
+	{
+		TestTrayView view(BRect(0, 0, 15, 15), "TestItem", record);
+		int32 id = -1;
+		ASSERT_EQ(deskbar.AddItem(&view, &id), B_OK);
+		EXPECT_GT(id, 0);
+	}
+	EXPECT_TRUE(deskbar.HasItem("TestItem"));
+	EXPECT_FALSE(deskbar.HasItem("testitem"));
+	EXPECT_EQ(deskbar.CountItems(), 1);
+	ASSERT_EQ(HostProcesses().size(), 1u);
+	EXPECT_EQ(CountLines(record, "constructed"), 1);
+	EXPECT_EQ(CountLines(record, "attached"), 1);
+
+	// The icon is the view's drawing.
+	int left, top, right, bottom;
+	ASSERT_TRUE(WaitForColor(kTestTrayFirstColor, &left, &top, &right, &bottom))
+		<< "the icon's colour never showed";
+	int x = (left + right) / 2, y = (top + bottom) / 2;
+
+	// A primary click reaches MouseDown with the primary button, and the
+	// icon follows the redraw the view asks for.
+	ASSERT_EQ(Click(x, y, 1), 0);
+	ASSERT_TRUE(WaitFor([&]() { return CountLines(record, "down 1") == 1; }))
+		<< testenv::ReadFile(record);
+	EXPECT_TRUE(WaitForColor(kTestTraySecondColor, &left, &top, &right, &bottom))
+		<< "the icon did not follow the view's redraw";
+
+	// A secondary click reaches it with the secondary button; the menu the
+	// view opens there is placed at the pointer.
+	ASSERT_EQ(Click(x, y, 3), 0);
+	ASSERT_TRUE(WaitFor([&]() { return CountLines(record, "down 2") == 1; }))
+		<< testenv::ReadFile(record);
+	std::string menu;
+	ASSERT_TRUE(HasLineStarting(record, "menu ", &menu));
+	int menuX = -1, menuY = -1;
+	ASSERT_EQ(sscanf(menu.c_str(), "menu %d %d", &menuX, &menuY), 2);
+	EXPECT_NEAR(menuX, x, 1);
+	EXPECT_NEAR(menuY, y, 1);
+	fSession.Run({"xdotool", "key", "Escape"});
+
+	// It pulses.
+	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "pulse") >= 2; }))
+		<< testenv::ReadFile(record);
+
+	// RemoveItem destroys the view and ends the host.
+	ASSERT_EQ(deskbar.RemoveItem("TestItem"), B_OK);
+	EXPECT_EQ(CountLines(record, "destroyed"), 1);
+	EXPECT_FALSE(deskbar.HasItem("TestItem"));
+	EXPECT_EQ(deskbar.CountItems(), 0);
+	EXPECT_TRUE(HostProcesses().empty());
+	EXPECT_EQ(deskbar.RemoveItem("TestItem"), B_NAME_NOT_FOUND);
+}
+
+TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
+{
+	StartDisplay(true);
+	std::string record = testenv::Root() + "/record";
+	std::string output;
+	ASSERT_EQ(fSession.Run({kReplicantProgram, "--add", "Standalone", record}, &output), 0)
+		<< output;
+	BDeskbar deskbar;
+	EXPECT_TRUE(deskbar.HasItem("Standalone"));
+	EXPECT_EQ(HostProcesses().size(), 1u);
+	// The program itself runs normally while its item is shown.
+	ASSERT_EQ(fSession.Run({kReplicantProgram}, &output), 0);
+	EXPECT_EQ(deskbar.RemoveItem("Standalone"), B_OK);
+	EXPECT_EQ(CountLines(record, "destroyed"), 1);
+	EXPECT_TRUE(HostProcesses().empty());
+}
+
+TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
+{
+	StartDisplay(true);
+	std::string record = testenv::Root() + "/record";
+	BDeskbar deskbar;
+	TestTrayView first(BRect(0, 0, 15, 15), "Twice", record);
+	ASSERT_EQ(deskbar.AddItem(&first), B_OK);
+	TestTrayView second(BRect(0, 0, 15, 15), "Twice", record);
+	EXPECT_EQ(deskbar.AddItem(&second), B_NAME_IN_USE);
+	EXPECT_EQ(CountLines(record, "constructed"), 1);
+	EXPECT_EQ(HostProcesses().size(), 1u);
+	EXPECT_EQ(deskbar.RemoveItem("Twice"), B_OK);
+	EXPECT_TRUE(HostProcesses().empty());
+}
+
+TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)
+{
+	StartDisplay(true);
+	std::string record = testenv::Root() + "/record";
+	BDeskbar deskbar;
+	TestTrayView view(BRect(0, 0, 15, 15), "Intruder", record, "SomeOtherTray");
+	status_t status = deskbar.AddItem(&view);
+	EXPECT_EQ(status, B_MISMATCHED_VALUES) << status_text(status);
+	EXPECT_EQ(CountLines(record, "constructed"), 0);
+	EXPECT_FALSE(deskbar.HasItem("Intruder"));
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }, 5000));
+}
+
+TEST_F(DeskbarOnDisplay, DisplayWithoutTrayRefusesTheItem)
+{
+	StartDisplay(false);
+	std::string record = testenv::Root() + "/record";
+	BDeskbar deskbar;
+	EXPECT_FALSE(deskbar.IsRunning());
+	TestTrayView view(BRect(0, 0, 15, 15), "TestItem", record);
+	status_t status = deskbar.AddItem(&view);
+	EXPECT_EQ(status, B_NO_TRAY) << status_text(status);
+	EXPECT_STREQ(status_text(status), "No system tray is available");
+	EXPECT_FALSE(deskbar.HasItem("TestItem"));
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }, 5000));
+	EXPECT_EQ(CountLines(record, "constructed"), 0);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// A private X display for a test: Xvfb on a free display number, optionally
+// with trayer as its system tray, and the X tools the tests drive it with.
+// While it runs, DISPLAY and QT_QPA_PLATFORM of this process point at it (so
+// the programs it starts use it) and DBUS_SESSION_BUS_ADDRESS is unset (so
+// the tray icon is an X one). Stop (or the destructor) ends both programs and
+// restores the environment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "rgb_color.h"
+
+struct Screenshot {
+	int width = 0;
+	int height = 0;
+	std::vector<unsigned char> rgb;
+
+	// Pixels of exactly that colour: how many, and their bounding box.
+	int Count(rgb_color color, int* left = nullptr, int* top = nullptr, int* right = nullptr,
+		int* bottom = nullptr) const;
+};
+
+class XSession {
+public:
+	XSession();
+	~XSession();
+
+	// Empty when the programs are installed, else which one is missing.
+	static std::string MissingPrograms(bool withTray);
+
+	// Starts Xvfb and, with withTray, trayer; returns once the tray is
+	// ready. error tells what failed.
+	bool Start(bool withTray, std::string* error);
+	void Stop();
+
+	const std::string& Display() const { return fDisplay; }
+
+	// Runs an X tool to its end; its exit status, or -1.
+	int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
+	bool Capture(Screenshot* shot);
+
+private:
+	void SaveVariable(const char* name);
+
+	std::string fDisplay;
+	pid_t fServer = -1;
+	pid_t fTray = -1;
+	std::vector<std::pair<std::string, std::pair<bool, std::string>>> fSaved;
+};
+
+// Waits, polling, until the condition holds or the time (in milliseconds)
+// runs out; returns the condition's last value.
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs = 15000);
+
+bool WaitForImpl(bool (*check)(void*), void* data, int timeoutMs);
+
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs)
+{
+	return WaitForImpl([](void* data) { return (*static_cast<Condition*>(data))(); },
+		&condition, timeoutMs);
+}
