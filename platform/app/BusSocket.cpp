@@ -19,7 +19,7 @@ namespace bus {
 namespace {
 
 // Room left in sun_path for the socket's own name.
-constexpr size_t kNameRoom = 72;
+constexpr size_t kNameRoom = 58;
 constexpr size_t kMaxBaseName = 48;
 
 bool MakePrivateFolder(const std::string& path)
