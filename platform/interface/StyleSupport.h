@@ -1,0 +1,21 @@
+// Private to the interface kit: drawing simple controls with the Qt style
+// inside a view's Draw.
+#pragma once
+
+#include "SupportDefs.h"
+
+class BView;
+
+namespace style_support {
+
+enum ControlKind { kPushButton, kCheckBox, kRadioButton };
+
+// Draws a control of the kind over the view's bounds with the view's font;
+// does nothing outside Draw.
+void draw_control(BView* view, ControlKind kind, const char* label, bool on, bool pressed,
+	bool enabled, bool focus, bool isDefault);
+// The size a control of the kind needs for label with the view's font.
+void preferred_size(const BView* view, ControlKind kind, const char* label, float* width,
+	float* height);
+
+} // namespace style_support

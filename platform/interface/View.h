@@ -1,0 +1,47 @@
+// Resizing modes and flags of views.
+#pragma once
+
+#include "SupportDefs.h"
+
+// Resizing modes: how a view's frame follows its parent's size. The low
+// nibble tells the horizontal rule, the next one the vertical rule.
+enum : uint32 {
+	B_FOLLOW_NONE = 0,
+	B_FOLLOW_LEFT = 0x01,
+	B_FOLLOW_RIGHT = 0x02,
+	B_FOLLOW_LEFT_RIGHT = 0x03,
+	B_FOLLOW_H_CENTER = 0x04,
+	B_FOLLOW_TOP = 0x10,
+	B_FOLLOW_BOTTOM = 0x20,
+	B_FOLLOW_TOP_BOTTOM = 0x30,
+	B_FOLLOW_V_CENTER = 0x40,
+	B_FOLLOW_ALL_SIDES = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM,
+	B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES,
+};
+
+// View flags.
+enum : uint32 {
+	B_FULL_UPDATE_ON_RESIZE = 0x80000000u,
+	B_WILL_DRAW = 0x20000000u,
+	B_PULSE_NEEDED = 0x10000000u,
+	B_NAVIGABLE_JUMP = 0x08000000u,
+	B_FRAME_EVENTS = 0x04000000u,
+	B_NAVIGABLE = 0x02000000u,
+	B_SUBPIXEL_PRECISE = 0x01000000u,
+	B_DRAW_ON_CHILDREN = 0x00800000u,
+	B_INPUT_METHOD_AWARE = 0x00400000u,
+	B_SUPPORTS_LAYOUT = 0x00100000u,
+	B_INVALIDATE_AFTER_LAYOUT = 0x00080000u,
+};
+
+// Event masks (SetEventMask, SetMouseEventMask).
+enum : uint32 {
+	B_POINTER_EVENTS = 0x00000001,
+	B_KEYBOARD_EVENTS = 0x00000002,
+};
+enum : uint32 {
+	B_LOCK_WINDOW_FOCUS = 0x00000001,
+	B_SUSPEND_VIEW_FOCUS = 0x00000002,
+	B_NO_POINTER_HISTORY = 0x00000004,
+	B_FULL_POINTER_HISTORY = 0x00000008,
+};
