@@ -243,6 +243,27 @@ TEST_F(LabelStore, TextKeyedEntries)
 	EXPECT_STREQ(fStore->GetLastLanguage(), "deDE");
 }
 
+TEST(LabelStoreLife, FreshStoreAndProcessInstance)
+{
+	LxLabel fresh("Agendo");
+	EXPECT_STREQ(fresh.DictionaryPath(), "notset");
+	EXPECT_EQ(fresh.LabelCount(), 0);
+	EXPECT_STREQ(fresh.getLabel(0), "-nf-");
+	EXPECT_STREQ(fresh.GetLastLanguage(), "LAST");
+
+	LxLabel* first = LxLabel::getLxLabel("Agendo");
+	EXPECT_EQ(LxLabel::getLxLabel("Other"), first);
+	EXPECT_EQ(LxLabel::labelZgr, first);
+	first->DeleteMe();
+	EXPECT_EQ(LxLabel::labelZgr, nullptr);
+	// The next use makes a new, empty store.
+	LxLabel* second = LxLabel::getLxLabel("Agendo");
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(second->LabelCount(), 0);
+	ResetStore();
+	EXPECT_STREQ(getLabel(0), "File");
+}
+
 TEST(DbBStrings, CountLiveInstances)
 {
 	int32 before = DbBString::Nr;
