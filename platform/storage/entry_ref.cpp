@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <string>
 #include <sys/stat.h>
+
+#include "PathUtils.h"
 
 namespace {
 
@@ -93,23 +95,13 @@ status_t get_ref_for_path(const char* path, entry_ref* ref)
 {
 	if (!path || !*path || !ref)
 		return B_BAD_VALUE;
-	namespace fs = std::filesystem;
-	std::error_code ec;
-	fs::path absolute = fs::absolute(fs::path(path), ec);
-	if (ec)
+	std::string text = storage_paths::Normalize(path);
+	if (text.empty())
 		return B_BAD_VALUE;
-	absolute = absolute.lexically_normal();
-	std::string text = absolute.string();
-	while (text.size() > 1 && text.back() == '/')
-		text.pop_back();
 	if (text == "/")
 		return ref->set_parent_path("/") == B_OK ? ref->set_name(".") : B_BAD_VALUE;
-	fs::path p(text);
-	std::string parent = p.parent_path().string();
-	if (parent.empty())
-		parent = "/";
-	status_t status = ref->set_parent_path(parent.c_str());
+	status_t status = ref->set_parent_path(storage_paths::Parent(text).c_str());
 	if (status == B_OK)
-		status = ref->set_name(p.filename().string().c_str());
+		status = ref->set_name(storage_paths::Leaf(text).c_str());
 	return status;
 }

@@ -359,8 +359,9 @@ TEST(StandardFolders, FollowHomeAndXdgVariables)
 		ASSERT_EQ(find_directory(c.which, &path), B_OK);
 		EXPECT_EQ(std::string(path.Path()), c.path);
 		struct stat st;
-		if (made.insert(c.path).second)
+		if (made.insert(c.path).second) {
 			EXPECT_NE(stat(c.path.c_str(), &st), 0) << "made without the create flag";
+		}
 		ASSERT_EQ(find_directory(c.which, &path, true), B_OK);
 		EXPECT_EQ(stat(c.path.c_str(), &st), 0);
 		char buffer[B_PATH_NAME_LENGTH];
