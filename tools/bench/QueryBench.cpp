@@ -1,0 +1,227 @@
+// Speed of a query through the volume index against a full walk of the home
+// folder that reads the same attributes: a temporary home with 10,000 event
+// files (made through the storage kit, so the index is written through) and
+// 100,000 other files (made plainly, then recorded with one reindex), the
+// alarm-scan predicate, best of several runs of each, and their ratio.
+//   QueryBench [EVENTS [OTHERS]]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "BEntry.h"
+#include "BFile.h"
+#include "BNode.h"
+#include "BNodeInfo.h"
+#include "BQuery.h"
+#include "BString.h"
+#include "BVolume.h"
+#include "BVolumeRoster.h"
+#include "Clock.h"
+#include "fs_index.h"
+
+namespace {
+
+const char* const kPredicate = "((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Agendo'))";
+const char* const kAlarms[] = {"PT5M", "PT15M", "PT1H", "None", "Rule", "PT1D"};
+constexpr int kRuns = 5;
+
+std::string MakeHome(std::string* root)
+{
+	const char* base = getenv("TMPDIR");
+	std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp")
+		+ "/agendo-querybench-XXXXXX";
+	if (!mkdtemp(pattern.data())) {
+		perror("mkdtemp");
+		exit(1);
+	}
+	*root = pattern;
+	std::string home = pattern + "/home";
+	setenv("HOME", home.c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+	setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+	setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+	std::filesystem::create_directories(home);
+	return home;
+}
+
+double Seconds(bigtime_t start)
+{
+	return double(system_time() - start) / 1e6;
+}
+
+void MakeEvents(const std::string& folder, int count)
+{
+	std::filesystem::create_directories(folder);
+	for (int i = 0; i < count; i++) {
+		std::string path = folder + "/event" + std::to_string(i);
+		BFile file(path.c_str(), B_CREATE_FILE | B_READ_WRITE);
+		if (file.InitCheck() != B_OK) {
+			fprintf(stderr, "cannot make %s\n", path.c_str());
+			exit(1);
+		}
+		BNodeInfo(&file).SetType("text/x-Agendo");
+		BString text(kAlarms[i % 6]);
+		file.WriteAttrString("EVENT:Summary", &text);
+		if (i % 10 != 0)
+			file.WriteAttrString("EVENT:Alarm", &text);
+		text.SetTo("wait");
+		file.WriteAttrString("EVENT:Warn", &text);
+		text.SetTo("-u-m--");
+		file.WriteAttrString("EVENT:Extd", &text);
+	}
+}
+
+// Plain files in folders of 100, every fifth typed as text, every
+// hundredth with an alarm attribute of its own.
+void MakeOthers(const std::string& folder, int count)
+{
+	for (int i = 0; i < count; i++) {
+		std::string dir = folder + "/d" + std::to_string(i / 100);
+		if (i % 100 == 0)
+			std::filesystem::create_directories(dir);
+		std::string path = dir + "/file" + std::to_string(i);
+		int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+		if (fd < 0) {
+			perror(path.c_str());
+			exit(1);
+		}
+		if (i % 5 == 0) {
+			const char value[] = "MIMStext/plain";
+			fsetxattr(fd, "user.BEOS:TYPE", value, sizeof value, 0);
+		}
+		if (i % 100 == 7) {
+			const char value[] = "CSTRPT5M";
+			fsetxattr(fd, "user.EVENT:Alarm", value, sizeof value, 0);
+		}
+		close(fd);
+	}
+}
+
+int QueryOnce(dev_t device)
+{
+	BVolume volume(device);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(kPredicate);
+	if (query.Fetch() != B_OK) {
+		fprintf(stderr, "query failed\n");
+		exit(1);
+	}
+	int found = 0;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK)
+		found++;
+	return found;
+}
+
+bool Matches(const std::string& path)
+{
+	BNode node(path.c_str());
+	if (node.InitCheck() != B_OK)
+		return false;
+	attr_info info;
+	if (node.GetAttrInfo("EVENT:Alarm", &info) != B_OK)
+		return false;
+	char type[B_MIME_TYPE_LENGTH];
+	ssize_t size = node.ReadAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type, sizeof type - 1);
+	if (size < 0)
+		return false;
+	type[size] = '\0';
+	return strcmp(type, "text/x-Agendo") == 0;
+}
+
+int WalkOnce(const std::string& home, int* visited)
+{
+	int found = 0;
+	*visited = 0;
+	std::vector<std::string> pending{home};
+	while (!pending.empty()) {
+		std::string folder = pending.back();
+		pending.pop_back();
+		DIR* dir = opendir(folder.c_str());
+		if (!dir)
+			continue;
+		while (struct dirent* entry = readdir(dir)) {
+			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+				continue;
+			std::string path = folder + "/" + entry->d_name;
+			struct stat st;
+			if (lstat(path.c_str(), &st) != 0)
+				continue;
+			if (S_ISDIR(st.st_mode)) {
+				pending.push_back(path);
+			} else if (S_ISREG(st.st_mode)) {
+				(*visited)++;
+				if (Matches(path))
+					found++;
+			}
+		}
+		closedir(dir);
+	}
+	return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	int events = argc > 1 ? atoi(argv[1]) : 10000;
+	int others = argc > 2 ? atoi(argv[2]) : 100000;
+	std::string root;
+	std::string home = MakeHome(&root);
+	BVolumeRoster roster;
+	BVolume volume;
+	if (roster.GetBootVolume(&volume) != B_OK) {
+		fprintf(stderr, "no boot volume\n");
+		return 1;
+	}
+	dev_t device = volume.Device();
+	for (const char* name : {"EVENT:Alarm", "EVENT:Warn", "EVENT:Extd"})
+		fs_create_index(device, name, B_STRING_TYPE, 0);
+
+	printf("home: %s\n", home.c_str());
+	bigtime_t start = system_time();
+	MakeEvents(home + "/events", events);
+	double makeEvents = Seconds(start);
+	printf("made %d event files through the layer: %.2f s (%.0f per second)\n", events,
+		makeEvents, events / makeEvents);
+	start = system_time();
+	MakeOthers(home + "/documents", others);
+	printf("made %d other files plainly: %.2f s\n", others, Seconds(start));
+	start = system_time();
+	int32 recorded = 0;
+	fs_reindex(home.c_str(), &recorded);
+	printf("reindex of the home folder: %d entries in %.2f s\n", int(recorded), Seconds(start));
+
+	double bestQuery = 1e9, bestWalk = 1e9;
+	int queryFound = 0, walkFound = 0, visited = 0;
+	for (int run = 0; run < kRuns; run++) {
+		start = system_time();
+		queryFound = QueryOnce(device);
+		bestQuery = std::min(bestQuery, Seconds(start));
+		start = system_time();
+		walkFound = WalkOnce(home, &visited);
+		bestWalk = std::min(bestWalk, Seconds(start));
+	}
+	printf("predicate: %s\n", kPredicate);
+	printf("query through the index: %d files, best of %d: %.1f ms\n", queryFound, kRuns,
+		bestQuery * 1e3);
+	printf("full walk reading the attributes: %d of %d files, best of %d: %.1f ms\n",
+		walkFound, visited, kRuns, bestWalk * 1e3);
+	printf("ratio walk / query: %.1f\n", bestWalk / bestQuery);
+	if (queryFound != walkFound)
+		printf("MISMATCH: the query and the walk found different files\n");
+
+	std::error_code ec;
+	std::filesystem::remove_all(root, ec);
+	return queryFound == walkFound ? 0 : 1;
+}
