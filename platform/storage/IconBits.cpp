@@ -46,7 +46,12 @@ status_t ToBitmap(const std::string& bytes, icon_size which, BBitmap* bitmap)
 		return B_BAD_DATA;
 	if (!fits(bitmap, which))
 		return B_BAD_VALUE;
-	return bitmap->ImportBits(bytes.data(), int32(bytes.size()), int32(which), 0, B_CMAP8);
+	// Palette indices are copied as they are, row by row.
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	size_t side = size_t(which);
+	for (size_t row = 0; row < side; row++)
+		memcpy(bits + row * size_t(bitmap->BytesPerRow()), bytes.data() + row * side, side);
+	return B_OK;
 }
 
 #else

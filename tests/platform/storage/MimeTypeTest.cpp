@@ -255,8 +255,9 @@ TEST(MimeType, GuessesTypesByExtension)
 		SCOPED_TRACE(c.label);
 		BMimeType guessed;
 		EXPECT_EQ(BMimeType::GuessMimeType(c.file, &guessed), c.status);
-		if (c.type)
+		if (c.type) {
 			EXPECT_STREQ(guessed.Type(), c.type);
+		}
 	}
 }
 
@@ -341,3 +342,53 @@ TEST(NodeInfo, TypeIconsAndHints)
 	EXPECT_EQ(empty.SetTo(&unset), B_NO_INIT);
 	EXPECT_EQ(empty.SetTo(nullptr), B_BAD_VALUE);
 }
+
+#if __has_include("BBitmap.h")
+#include "BBitmap.h"
+
+TEST(NodeInfo, IconsThroughBitmaps)
+{
+	std::string path = MakeFile("bitmap-icons");
+	BNode node(path.c_str());
+	BNodeInfo info(&node);
+	struct Case {
+		const char* label;
+		icon_size which;
+	};
+	const Case cases[] = {{"large", B_LARGE_ICON}, {"mini", B_MINI_ICON}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		float last = float(c.which) - 1;
+		std::string bytes = Icon(size_t(c.which) * size_t(c.which), 5);
+		BBitmap source(BRect(0, 0, last, last), B_CMAP8);
+		ASSERT_EQ(source.InitCheck(), B_OK);
+		for (int32 row = 0; row < int32(c.which); row++) {
+			memcpy(static_cast<uint8*>(source.Bits()) + row * source.BytesPerRow(),
+				bytes.data() + row * int32(c.which), size_t(c.which));
+		}
+		ASSERT_EQ(info.SetIcon(&source, c.which), B_OK);
+		std::string stored(bytes.size(), '\0');
+		ASSERT_EQ(info.GetIcon(reinterpret_cast<uint8*>(stored.data()), stored.size(), c.which), B_OK);
+		EXPECT_EQ(stored, bytes);
+
+		BBitmap target(BRect(0, 0, last, last), B_CMAP8);
+		ASSERT_EQ(info.GetIcon(&target, c.which), B_OK);
+		const uint8* bits = static_cast<const uint8*>(target.Bits());
+		for (int32 row = 0; row < int32(c.which); row++) {
+			EXPECT_EQ(memcmp(bits + row * target.BytesPerRow(), bytes.data() + row * int32(c.which),
+						  size_t(c.which)), 0)
+				<< "row " << row;
+		}
+		BMimeType type("image/x-bitmap-icons");
+		ASSERT_EQ(type.SetIcon(&source, c.which), B_OK);
+		BBitmap fromType(BRect(0, 0, last, last), B_CMAP8);
+		ASSERT_EQ(type.GetIcon(&fromType, c.which), B_OK);
+		EXPECT_EQ(memcmp(fromType.Bits(), target.Bits(), size_t(target.BitsLength())), 0);
+	}
+	BBitmap wrongSize(BRect(0, 0, 15, 15), B_CMAP8);
+	EXPECT_EQ(info.SetIcon(&wrongSize, B_LARGE_ICON), B_BAD_VALUE);
+	EXPECT_EQ(info.GetIcon(&wrongSize, B_LARGE_ICON), B_BAD_VALUE);
+	BBitmap wrongSpace(BRect(0, 0, 31, 31), B_RGB32);
+	EXPECT_EQ(info.SetIcon(&wrongSpace, B_LARGE_ICON), B_BAD_VALUE);
+}
+#endif
