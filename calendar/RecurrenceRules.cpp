@@ -197,8 +197,11 @@ int32* GetNextRuleAlert(const char* ruleText)
 				break;
 		}
 		if (found) {
-			diagnostic("GetNextRuleAlert: '%s' -> %s after %d steps\n", ruleText,
-				candidate.Styled(30), step + 1);
+			if (diagnostics_enabled()) {
+				diagnostic("GetNextRuleAlert: '%s' -> %04ld-%02ld-%02ld %02ld:%02ld after %d steps\n",
+					ruleText, long(candidate.fYear), long(candidate.fMonth), long(candidate.fDay),
+					long(candidate.fHour), long(candidate.fMinute), step + 1);
+			}
 			sNextRuleAlert = candidate.fTime;
 			return &sNextRuleAlert;
 		}

@@ -208,13 +208,15 @@ bool LxLabel::CheckReadable(const char* path)
 		fLastLanguage = "_non";
 		return false;
 	}
-	size_t read = 0;
-	if (size > 0) {
-		char* buffer = static_cast<char*>(malloc(size_t(size)));
-		if (buffer != nullptr) {
-			read = fread(buffer, 1, size_t(size), file);
-			free(buffer);
-		}
+	// The whole file is read once, in pieces.
+	off_t read = 0;
+	char buffer[4096];
+	while (read < size) {
+		size_t want = size - read < off_t(sizeof(buffer)) ? size_t(size - read) : sizeof(buffer);
+		size_t got = fread(buffer, 1, want, file);
+		if (got == 0)
+			break;
+		read += off_t(got);
 	}
 	fclose(file);
 	if (read == 0) {
