@@ -105,6 +105,13 @@ status_t AttrStore::Get(const std::string& hash, uint64 size, std::string* bytes
 	int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno == ENOENT ? B_BAD_DATA : status_from_errno(errno);
+	// The size comes from the attribute; the file must agree before any
+	// memory is set aside for it.
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64(st.st_size) != size) {
+		close(fd);
+		return B_BAD_DATA;
+	}
 	std::string data;
 	data.resize(size);
 	size_t done = 0;

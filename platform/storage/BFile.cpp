@@ -57,8 +57,6 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 	}
 	if (openMode & B_ERASE_FILE)
 		flags |= O_TRUNC;
-	if (openMode & B_OPEN_AT_END)
-		flags |= O_APPEND;
 	std::string normal = storage_paths::Normalize(path);
 	if (normal.empty())
 		return fStatus = B_BAD_VALUE;
@@ -80,6 +78,13 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 	if (fstat(fFd, &st) == 0 && S_ISDIR(st.st_mode)) {
 		Unset();
 		return fStatus = B_IS_A_DIRECTORY;
+	}
+	// Opening at the end only places the position there; positioned writes
+	// still go where they are asked to.
+	if ((openMode & B_OPEN_AT_END) && lseek(fFd, 0, SEEK_END) < 0) {
+		status_t seekStatus = status_from_errno(errno);
+		Unset();
+		return fStatus = seekStatus;
 	}
 	fMode = openMode;
 	if (created)

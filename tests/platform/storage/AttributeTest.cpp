@@ -337,6 +337,20 @@ TEST(Attribute, DamagedOrMissingStoreFileGivesAnError)
 	EXPECT_EQ(node.ReadAttr("big", B_RAW_TYPE, 0, buffer.data(), buffer.size()), B_BAD_DATA);
 	ASSERT_GT(node.WriteAttr("big", B_RAW_TYPE, 0, big.data(), big.size()), 0);
 	EXPECT_EQ(ReadWhole(node, "big"), big);
+
+	// A reference that claims an absurd size is refused before anything is
+	// read or allocated.
+	char raw[256];
+	ssize_t n = getxattr(path.c_str(), "user.big", raw, sizeof(raw));
+	ASSERT_GT(n, 20);
+	for (int i = 12; i < 20; i++)
+		raw[i] = char(0x7f);
+	ASSERT_EQ(setxattr(path.c_str(), "user.forged", raw, size_t(n), 0), 0);
+	EXPECT_EQ(node.ReadAttr("forged", B_RAW_TYPE, 0, buffer.data(), buffer.size()), B_BAD_DATA);
+	// Too short to hold a type code.
+	ASSERT_EQ(setxattr(path.c_str(), "user.short", "ab", 2, 0), 0);
+	attr_info info;
+	EXPECT_EQ(node.GetAttrInfo("short", &info), B_BAD_DATA);
 }
 
 TEST(Attribute, TwoProcessesWritingOneAttributeLeaveWholeValues)

@@ -144,10 +144,14 @@ TEST(File, OpenModes)
 	{
 		BFile appender(path.c_str(), B_WRITE_ONLY | B_OPEN_AT_END);
 		ASSERT_EQ(appender.InitCheck(), B_OK);
+		EXPECT_EQ(appender.Position(), 11);
 		EXPECT_EQ(appender.Write("!", 1), 1);
 		off_t size;
 		ASSERT_EQ(appender.GetSize(&size), B_OK);
 		EXPECT_EQ(size, 12);
+		// A positioned write still lands where it is asked to.
+		EXPECT_EQ(appender.WriteAt(0, "J", 1), 1);
+		EXPECT_EQ(testenv::ReadFile(path), "Jello world!");
 	}
 	{
 		BFile eraser(path.c_str(), B_READ_WRITE | B_ERASE_FILE);
