@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AlarmScan.h"
+#include "BEntry.h"
 #include "BFile.h"
 #include "BMimeType.h"
 #include "BNodeInfo.h"
@@ -14,6 +15,7 @@
 #include "Diagnostics.h"
 #include "EventFile.h"
 #include "FindDirectory.h"
+#include "MessageBus.h"
 #include "SharedSettings.h"
 #include "entry_ref.h"
 
@@ -140,10 +142,15 @@ bool GetTrackerPath(char* buffer, size_t size)
 {
 	if (!gTrackerPath.empty())
 		return Copy(gTrackerPath.c_str(), buffer, size);
+	// The suite's programs live side by side; else ask the roster.
 	BPath apps;
-	if (find_directory(B_APPS_DIRECTORY, &apps) != B_OK || apps.Append("Tracker") != B_OK)
-		return false;
-	return Copy(apps.Path(), buffer, size);
+	if (find_directory(B_APPS_DIRECTORY, &apps) == B_OK && apps.Append("Tracker") == B_OK
+		&& BEntry(apps.Path()).Exists())
+		return Copy(apps.Path(), buffer, size);
+	entry_ref ref;
+	if (be_roster->FindApp(B_TRACKER_SIGNATURE, &ref) == B_OK && ref.get_path(buffer, size))
+		return true;
+	return apps.Path() != nullptr && Copy(apps.Path(), buffer, size);
 }
 
 status_t OpenWithTracker(const char* path)

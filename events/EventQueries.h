@@ -34,7 +34,8 @@ bool OpenQueryTarget(int32 selector, const entry_ref* ref, char* buffer, size_t 
 void OpenQuery(int32 selector, entry_ref* ref = nullptr);
 
 // The file manager's executable into buffer: the program "Tracker" in the
-// programs' folder, unless SetTrackerPath named another (tests use it to put
+// programs' folder, else where the roster finds it, unless SetTrackerPath
+// named another (tests use it to put
 // a recorder in its place; null or "" returns to the default).
 bool GetTrackerPath(char* buffer, size_t size);
 void SetTrackerPath(const char* path);

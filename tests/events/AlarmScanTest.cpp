@@ -55,9 +55,7 @@ class AlarmScanTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		testenv::RemoveTree(testenv::Home() + "/events");
-		testenv::RemoveTree(testenv::Root() + "/outside");
-		testenv::RemoveTree(testenv::Root() + "/home2");
+		ResetFixtureFolders();
 		PrepareIndexes();
 		fClock.Set(At(15, 10));
 	}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -85,6 +86,21 @@ bool HasOwnIcons(const std::string& path)
 {
 	return AttrSize(path, EVENT_ATTR_LARGE_ICON) == 1024
 		&& AttrSize(path, EVENT_ATTR_SMALL_ICON) == 256;
+}
+
+void MakeProgram(const std::string& path)
+{
+	testenv::WriteFile(path, "#!/bin/sh\nexit 0\n");
+	std::filesystem::permissions(path, std::filesystem::perms::owner_all
+		| std::filesystem::perms::group_read | std::filesystem::perms::group_exec);
+}
+
+void ResetFixtureFolders()
+{
+	testenv::RemoveTree(EventsFolder());
+	testenv::RemoveTree(testenv::Root() + "/outside");
+	testenv::RemoveTree(testenv::Root() + "/home2");
+	testenv::RemoveTree(testenv::Root() + "/apps");
 }
 
 void PrepareIndexes()

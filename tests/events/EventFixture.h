@@ -33,6 +33,13 @@ int64 AttrSize(const std::string& path, const char* name);
 // The events folder of the test home.
 std::string EventsFolder();
 
+// An executable stand-in program at path (a shell script that does nothing).
+void MakeProgram(const std::string& path);
+
+// Removes the fixture's event folders (the home's events, a folder outside
+// the home and a sibling of the home) and stand-in programs.
+void ResetFixtureFolders();
+
 // Makes the attribute indexes the scans rely on.
 void PrepareIndexes();
 

@@ -53,7 +53,7 @@ class SavedQueriesTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		testenv::RemoveTree(EventsFolder());
+		ResetFixtureFolders();
 		PrepareIndexes();
 		MakeEvent({.name = "rule", .alarm = "Rule", .start = 1000, .next = 2000, .warn = "wait"});
 		MakeEvent({.name = "active", .alarm = "PT15M", .start = 1000, .warn = "next",
@@ -170,8 +170,8 @@ TEST(OpenQuery, OpensProgramsThroughTheirApplicationHints)
 	TrackerRecorder tracker;
 	const std::string editor = testenv::Root() + "/apps/Text Editor";
 	const std::string clock = testenv::Root() + "/apps/Time";
-	testenv::WriteFile(editor, "#!/bin/sh\n");
-	testenv::WriteFile(clock, "#!/bin/sh\n");
+	MakeProgram(editor);
+	MakeProgram(clock);
 
 	BMimeType text("text/plain");
 	text.Install();

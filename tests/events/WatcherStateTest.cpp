@@ -145,7 +145,7 @@ TEST(OpenForNewEvent, HandsTheEditorToTheFileManager)
 {
 	TrackerRecorder tracker;
 	const std::string editor = testenv::Root() + "/apps/Agendo";
-	testenv::WriteFile(editor, "#!/bin/sh\n");
+	MakeProgram(editor);
 	entry_ref ref;
 	ASSERT_EQ(get_ref_for_path(editor.c_str(), &ref), B_OK);
 	BMimeType app("application/x-Event");
