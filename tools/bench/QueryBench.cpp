@@ -106,16 +106,20 @@ void MakeOthers(const std::string& folder, int count)
 	}
 }
 
-int QueryOnce(dev_t device)
+// The number of matches; *fetch gets the time of Fetch alone (parsing and
+// the candidates from the index, before the check of each file).
+int QueryOnce(dev_t device, double* fetch)
 {
 	BVolume volume(device);
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(kPredicate);
+	bigtime_t start = system_time();
 	if (query.Fetch() != B_OK) {
 		fprintf(stderr, "query failed\n");
 		exit(1);
 	}
+	*fetch = Seconds(start);
 	int found = 0;
 	entry_ref ref;
 	while (query.GetNextRef(&ref) == B_OK)
@@ -202,12 +206,14 @@ int main(int argc, char** argv)
 	fs_reindex(home.c_str(), &recorded);
 	printf("reindex of the home folder: %d entries in %.2f s\n", int(recorded), Seconds(start));
 
-	double bestQuery = 1e9, bestWalk = 1e9;
+	double bestQuery = 1e9, bestWalk = 1e9, bestFetch = 1e9;
 	int queryFound = 0, walkFound = 0, visited = 0;
 	for (int run = 0; run < kRuns; run++) {
 		start = system_time();
-		queryFound = QueryOnce(device);
+		double fetch;
+		queryFound = QueryOnce(device, &fetch);
 		bestQuery = std::min(bestQuery, Seconds(start));
+		bestFetch = std::min(bestFetch, fetch);
 		start = system_time();
 		walkFound = WalkOnce(home, &visited);
 		bestWalk = std::min(bestWalk, Seconds(start));
@@ -215,6 +221,7 @@ int main(int argc, char** argv)
 	printf("predicate: %s\n", kPredicate);
 	printf("query through the index: %d files, best of %d: %.1f ms\n", queryFound, kRuns,
 		bestQuery * 1e3);
+	printf("  of which Fetch (candidates from the index): %.1f ms\n", bestFetch * 1e3);
 	printf("full walk reading the attributes: %d of %d files, best of %d: %.1f ms\n",
 		walkFound, visited, kRuns, bestWalk * 1e3);
 	printf("ratio walk / query: %.1f\n", bestWalk / bestQuery);
