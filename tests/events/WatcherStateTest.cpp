@@ -8,6 +8,8 @@
 #include "BMimeType.h"
 #include "EventFixture.h"
 #include "EventQueries.h"
+#include "MessageBus.h"
+#include "ReplicantProtocol.h"
 #include "SharedSettings.h"
 #include "TestEnvironment.h"
 #include "WatcherState.h"
@@ -140,6 +142,85 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckWatcherShutDownTest,
 		ShutDownCase{"MissedWithWarningUnset", -1, true, true},
 		ShutDownCase{"NothingMissed", 1, false, false}),
 	[](const testing::TestParamInfo<ShutDownCase>& info) { return std::string(info.param.name); });
+
+// This process answers on the bus as the tray host of the watcher's
+// replicant, which is how the tray knows that it holds "Vigilbar".
+class WatcherInTray {
+public:
+	WatcherInTray()
+	{
+		fStatus = message_bus_register(replicant::HostSignature("Vigilbar").c_str(), 0);
+	}
+	~WatcherInTray() { message_bus_unregister(); }
+	status_t InitCheck() const { return fStatus; }
+
+private:
+	status_t fStatus;
+};
+
+TEST(CheckDeskbar, SeesTheWatcherInTheTray)
+{
+	EXPECT_FALSE(CheckDeskbar(0));
+	{
+		WatcherInTray tray;
+		ASSERT_EQ(tray.InitCheck(), B_OK);
+		EXPECT_TRUE(CheckDeskbar(0));
+	}
+	EXPECT_FALSE(CheckDeskbar(0));
+}
+
+// With the watcher running the check leaves the events to it and opens the
+// query of missed alarms whenever the warning is on.
+struct RunningCase {
+	const char* name;
+	bool warn;
+	bool opensWarnQuery;
+};
+
+class CheckWithWatcherRunningTest : public testing::TestWithParam<RunningCase> {};
+
+TEST_P(CheckWithWatcherRunningTest, OpensTheQueryOnlyWhenWarningIsOn)
+{
+	ClearSettings();
+	ResetFixtureFolders();
+	PrepareIndexes();
+	CreateSavedQueries();
+	SetWarningState(GetParam().warn);
+	ClockGuard clock(LocalTime(2008, 1, 15, 10));
+	std::string missed = MakeEvent({.name = "Yesterday", .alarm = "PT15M",
+		.start = LocalTime(2008, 1, 14, 9), .warn = "wait"});
+	WatcherInTray tray;
+	ASSERT_EQ(tray.InitCheck(), B_OK);
+
+	TrackerRecorder tracker;
+	const int32 before = TrackerStarts();
+	CheckWatcherShutDown();
+	EXPECT_EQ(WarnOf(missed), "wait");
+	EXPECT_EQ(TrackerStarts(), before + (GetParam().opensWarnQuery ? 1 : 0));
+	if (GetParam().opensWarnQuery) {
+		char path[B_PATH_NAME_LENGTH];
+		ASSERT_TRUE(GetSettingsFile("Ev_Warn", path, sizeof(path)));
+		EXPECT_EQ(tracker.WaitForCalls(1).at(0), std::string("1\t") + path);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckWithWatcherRunningTest,
+	testing::Values(RunningCase{"WarningOn", true, true}, RunningCase{"WarningOff", false, false}),
+	[](const testing::TestParamInfo<RunningCase>& info) { return std::string(info.param.name); });
+
+TEST(WatcherStarten, StartsTheWatcherOfTheHintWithoutArguments)
+{
+	TrackerRecorder recorder;
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(AGENDO_FAKE_TRACKER, &ref), B_OK);
+	BMimeType watcher("application/x-vnd.Vigilo");
+	watcher.Install();
+	ASSERT_EQ(watcher.SetAppHint(&ref), B_OK);
+	WatcherStarten();
+	std::vector<std::string> calls = recorder.WaitForCalls(1);
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0], "0");
+}
 
 TEST(OpenForNewEvent, HandsTheEditorToTheFileManager)
 {
