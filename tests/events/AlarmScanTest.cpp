@@ -202,6 +202,29 @@ TEST_F(AlarmScanTest, ListsAnEventUnderADayAheadWhoseAlarmIsTomorrow)
 	EXPECT_EQ(WarnOf(fPaths["After the change"]), "next");
 }
 
+TEST_F(AlarmScanTest, SummaryNamesTodaysAlarmsAndCountsLaterOnes)
+{
+	Add({.name = "Meeting", .alarm = "PT15M", .start = At(15, 14)});
+	Add({.name = "Late tomorrow", .alarm = "PT5M", .start = At(16, 11)});
+	Add({.name = "Far", .alarm = "PT1H", .start = At(25, 9)});
+	Add({.name = "Missed", .alarm = "PT15M", .start = At(14, 9)});
+	TakeAlerts();
+	AllEventInAlert(nullptr, true, false);
+	auto alerts = TakeAlerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].first, "\t[today]\nMeeting\n\n\t[next]  2 Events \n");
+	EXPECT_EQ(alerts[0].second, " Ok ");
+	EXPECT_EQ(WarnOf(fPaths["Missed"]), "OOPS");
+
+	ResetFixtureFolders();
+	AllEventInAlert(&fList, true, true);
+	alerts = TakeAlerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].first, "\t[today]\n\n\t[next]  0 Events \n");
+	AllEventInAlert(&fList, false, true);
+	EXPECT_TRUE(TakeAlerts().empty());
+}
+
 TEST_F(AlarmScanTest, MissedAlarmScanCollectsOnlyPassedAlarms)
 {
 	MakeMix();

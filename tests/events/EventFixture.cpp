@@ -103,6 +103,15 @@ void ResetFixtureFolders()
 	testenv::RemoveTree(testenv::Root() + "/apps");
 }
 
+extern std::vector<std::pair<std::string, std::string>> gShimAlerts;
+
+std::vector<std::pair<std::string, std::string>> TakeAlerts()
+{
+	std::vector<std::pair<std::string, std::string>> alerts;
+	alerts.swap(gShimAlerts);
+	return alerts;
+}
+
 void PrepareIndexes()
 {
 	CreateEventIndexes();

@@ -43,6 +43,10 @@ void ResetFixtureFolders();
 // Makes the attribute indexes the scans rely on.
 void PrepareIndexes();
 
+// The alerts shown since the last call (text and button label), oldest
+// first.
+std::vector<std::pair<std::string, std::string>> TakeAlerts();
+
 // The recorder that replaces the file manager: every start appends one line
 // "<argument count>\t<arguments joined by tabs>" to a log in the test home.
 class TrackerRecorder {

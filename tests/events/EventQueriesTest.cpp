@@ -149,8 +149,11 @@ TEST_P(OpenQueryTest, HandsOneTargetToTheFileManager)
 	else
 		expected = SettingsFolder() + "/" + c.target;
 
+	TakeAlerts();
 	OpenQuery(c.selector, &ref);
 	EXPECT_EQ(TrackerStarts(), before + 1);
+	// The home folder is the user's: no warning about an admin function.
+	EXPECT_TRUE(TakeAlerts().empty());
 	std::vector<std::string> calls = tracker.WaitForCalls(1);
 	ASSERT_EQ(calls.size(), 1u);
 	EXPECT_EQ(calls[0], "1\t" + expected);

@@ -238,4 +238,23 @@ TEST(OpenForNewEvent, HandsTheEditorToTheFileManager)
 	EXPECT_EQ(calls[0], "1\t" + editor);
 }
 
+TEST(OpenForNewEvent, ReportsAMissingEditorAndStartsNothing)
+{
+	ResetFixtureFolders();
+	TrackerRecorder tracker;
+	BMimeType app("application/x-Event");
+	if (app.IsInstalled())
+		app.Delete();
+	const int32 before = TrackerStarts();
+	TakeAlerts();
+	OpenForNewEvent();
+	EXPECT_EQ(TrackerStarts(), before);
+	auto alerts = TakeAlerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].first.rfind("  launchpoint: \n'", 0), 0u) << alerts[0].first;
+	EXPECT_NE(alerts[0].first.find("' FAIL\n  Launch:\n" AGENDO_FAKE_TRACKER), std::string::npos)
+		<< alerts[0].first;
+	EXPECT_EQ(alerts[0].second, " Aha ");
+}
+
 } // namespace
