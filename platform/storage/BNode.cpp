@@ -240,7 +240,9 @@ status_t BNode::OpenPath(const char* path, int openFlags)
 
 status_t BNode::SetTo(const char* path)
 {
-	return OpenPath(path, O_RDONLY);
+	// A node is opened for its attributes only: never wait on a pipe or a
+	// device.
+	return OpenPath(path, O_RDONLY | O_NONBLOCK);
 }
 
 status_t BNode::SetTo(const entry_ref* ref)

@@ -8,6 +8,7 @@
 #include <set>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -415,4 +416,14 @@ TEST(Attribute, RelativePathsAreTakenAgainstTheWorkingFolder)
 	ASSERT_EQ(chdir(previous), 0);
 	ASSERT_EQ(node.InitCheck(), B_OK);
 	EXPECT_STREQ(node.NodePath(), path.c_str());
+}
+
+TEST(Attribute, NodesOfPipesOpenWithoutWaiting)
+{
+	std::string path = testenv::Root() + "/attr/pipe";
+	ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+	BNode node(path.c_str());
+	ASSERT_EQ(node.InitCheck(), B_OK);
+	attr_info info;
+	EXPECT_EQ(node.GetAttrInfo("none", &info), B_ENTRY_NOT_FOUND);
 }
