@@ -460,3 +460,31 @@ TEST_F(GlobalDateFormat, ShortValueIsOrder0)
 }
 
 } // namespace
+
+namespace {
+
+// Texts that hold no date in the order still give a value; nothing is read
+// past the text.
+TEST(DatumMalformed, TextsGiveAValue)
+{
+	ClockGuard clock(LocalTime(2026, 6, 10, 12, 0));
+	const char* texts[] = {"........", "////////::::", "TTTTTTTTTT", "abcdefgh", "2007123",
+		"20071230T", "20071230T1", "20071230TZZZZ", "99999999T999999",
+		"2007/12/30 14:30 and a lot more text behind the date", "00000000T000000"};
+	for (int32 order = 0; order < 3; order++) {
+		DateOrderScope scope(order);
+		for (const char* text : texts) {
+			Datum value(text);
+			EXPECT_GE(value.fMonth, 1) << text;
+			EXPECT_LE(value.fMonth, 12) << text;
+			EXPECT_GE(value.fSec, 0) << text;
+			EXPECT_LT(value.fSec, 86400) << text;
+		}
+	}
+	DateOrderScope scope(0);
+	// Text beyond 31 characters is not read.
+	Datum cut("2007/12/30 14:30:00              99");
+	EXPECT_EQ(cut.fTime, LocalTime(2007, 12, 30, 14, 30));
+}
+
+} // namespace

@@ -177,3 +177,44 @@ TEST(RuleKinds, ByMarker)
 }
 
 } // namespace
+
+namespace {
+
+// Texts that are no proper rules: each gives a value without reading past its
+// end; those without a listed value give 0.
+TEST(NextRuleAlertMalformed, EndsWithinTheText)
+{
+	ClockGuard clock(LocalTime(2026, 6, 10, 12, 0));
+	const struct {
+		const char* rule;
+		bool occurs;
+	} cases[] = {
+		{":0000", false},
+		{"0:000 D1", false},
+		{"D1 07:", true},
+		{"D1 :", false},
+		{"W1", false},
+		{"W1 MO", true},
+		{"W1 MO #", true},
+		{"W1 MO:", false},
+		{"MD D1", false},
+		{"MD 0 D1", false},
+		{"MD 0 D1 MO", true},
+		{"YM1 6 D1", false},
+		{"YM1 6 D1 24", true},
+		{"YM1  D1 24 18:00  #", false},
+		{"YM1 13 D1 1 10:00  #", false},
+		{"YM1 6 D1 0 10:00  #", false},
+		{"D1 99:99  #", true},
+		{"#####", false},
+		{"D1 07:00  # trailing words : and more", true},
+	};
+	for (const auto& c : cases) {
+		int32 next = *GetNextRuleAlert(c.rule);
+		EXPECT_EQ(next != 0, c.occurs) << "'" << c.rule << "'";
+	}
+	std::string longRule = "W1 " + std::string(5000, 'x') + " FR 10:00  #";
+	EXPECT_NE(*GetNextRuleAlert(longRule.c_str()), 0);
+}
+
+} // namespace
