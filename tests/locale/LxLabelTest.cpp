@@ -158,6 +158,21 @@ TEST_P(DictionaryLines, ReplaceLabels)
 INSTANTIATE_TEST_SUITE_P(Lines, DictionaryLines, testing::ValuesIn(kLineCases),
 	[](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LabelStore, HostileDictionaryLinesAreRead)
+{
+	std::string content = "\"\n\"\"\n\"\"\"\n\"\"\"\"\"\"\n\"\"\t\t\"\"\n";
+	content += std::string("\"File\0\"\t\"x\"\n", 13);
+	content += "\"" + std::string(1000, '"') + "\n";
+	content += "\"" + std::string(600, 'a');
+	std::string path = WriteDictionary("Agendo.zzZZ", content);
+	fStore->LoadLangFile(path.c_str());
+	fStore->LoadDbLangFile(path.c_str());
+	for (int i = 0; i < LABEL_COUNT; i++)
+		ASSERT_NE(getLabel(i), nullptr);
+	EXPECT_STREQ(getLabel(0), "File");
+	EXPECT_STREQ(fStore->GetLastLanguage(), "zzZZ");
+}
+
 TEST_F(LabelStore, LoadingStoresTheLanguageCode)
 {
 	std::string path = WriteDictionary("Agendo.deDE", "\"File\"\t\t\"Datei\"\n");
