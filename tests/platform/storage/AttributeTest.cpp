@@ -420,7 +420,7 @@ TEST(Attribute, RelativePathsAreTakenAgainstTheWorkingFolder)
 
 TEST(Attribute, NodesOfPipesOpenWithoutWaiting)
 {
-	std::string path = testenv::Root() + "/attr/pipe";
+	std::string path = MakeFile("pipe-neighbour") + "-pipe";
 	ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
 	BNode node(path.c_str());
 	ASSERT_EQ(node.InitCheck(), B_OK);
