@@ -748,8 +748,11 @@ status_t BMessage::UnflattenChecked(const char* buffer, size_t size, int depth)
 		return B_BAD_DATA;
 	uint32 storedCrc;
 	memcpy(&storedCrc, buffer + size - kTrailerSize, 4);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+	// (A fuzzing build reads past a wrong checksum, to reach the code after.)
 	if (storedCrc != crc32_of(buffer, size - kTrailerSize))
 		return B_BAD_DATA;
+#endif
 
 	what = newWhat;
 	fFields = std::move(fields);
