@@ -751,10 +751,10 @@ void BView::Flush() const {}
 
 // #pragma mark - drawing state
 
-void BView::SetHighColor(rgb_color color) { fState->high = color; }
+void BView::SetHighColor(rgb_color color) { fState->high = color; _DrawingStateChanged(); }
 void BView::SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a) { SetHighColor(make_color(r, g, b, a)); }
 rgb_color BView::HighColor() const { return fState->high; }
-void BView::SetLowColor(rgb_color color) { fState->low = color; }
+void BView::SetLowColor(rgb_color color) { fState->low = color; _DrawingStateChanged(); }
 void BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a) { SetLowColor(make_color(r, g, b, a)); }
 rgb_color BView::LowColor() const { return fState->low; }
 
@@ -762,6 +762,7 @@ void BView::SetViewColor(rgb_color color)
 {
 	fState->view = color;
 	Invalidate();
+	_DrawingStateChanged();
 }
 
 void BView::SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a) { SetViewColor(make_color(r, g, b, a)); }
@@ -790,6 +791,7 @@ void BView::SetFont(const BFont* font, uint32 mask)
 	BFont& f = fState->font;
 	if (mask == B_FONT_ALL) {
 		f = *font;
+		_DrawingStateChanged();
 		return;
 	}
 	if (mask & B_FONT_FAMILY_AND_STYLE) {
@@ -812,6 +814,7 @@ void BView::SetFont(const BFont* font, uint32 mask)
 		f.SetFace(font->Face());
 	if (mask & B_FONT_FLAGS)
 		f.SetFlags(font->Flags());
+	_DrawingStateChanged();
 }
 
 void BView::GetFont(BFont* font) const
@@ -820,7 +823,11 @@ void BView::GetFont(BFont* font) const
 		*font = fState->font;
 }
 
-void BView::SetFontSize(float size) { fState->font.SetSize(size); }
+void BView::SetFontSize(float size)
+{
+	fState->font.SetSize(size);
+	_DrawingStateChanged();
+}
 void BView::GetFontHeight(font_height* height) const { fState->font.GetHeight(height); }
 float BView::StringWidth(const char* string) const { return fState->font.StringWidth(string); }
 

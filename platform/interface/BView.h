@@ -196,8 +196,15 @@ public:
 
 	// For the layer.
 	ViewBacking* Backing() const { return fBacking; }
+	// Lets the Qt control behind the view take the input event now being
+	// dispatched (the base hooks of such views do this).
+	void _SetInputHandled(bool handled) { fDefaultInputHandled = handled; }
 
 protected:
+	// Called when the colours or the font changed (views backed by a Qt
+	// control pass them on to it).
+	virtual void _DrawingStateChanged() {}
+
 	// For views backed by a Qt control: the control draws itself and takes
 	// its own input (see ViewBacking).
 	bool fDefaultInputHandled = false;

@@ -14,6 +14,7 @@
 
 #include "BApplication.h"
 #include "BButton.h"
+#include "BMenuBar.h"
 #include "BMessage.h"
 #include "BMessenger.h"
 #include "BView.h"
@@ -602,7 +603,8 @@ void BWindow::_ViewRemoved(BView* view)
 		fLastMouseMovedView = nullptr;
 	if (fDefaultButton != nullptr && is_inside(fDefaultButton, view))
 		fDefaultButton = nullptr;
-	// KEYMENUBAR
+	if (fKeyMenuBar != nullptr && is_inside(fKeyMenuBar, view))
+		fKeyMenuBar = nullptr;
 }
 
 // #pragma mark - frame

@@ -1,0 +1,71 @@
+#include "BPopUpMenu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "BMenuItem.h"
+
+namespace {
+
+std::function<int32(BPopUpMenu*, BPoint)>& popup_hook()
+{
+	static std::function<int32(BPopUpMenu*, BPoint)> hook;
+	return hook;
+}
+
+} // namespace
+
+void set_popup_menu_test_hook(std::function<int32(BPopUpMenu* menu, BPoint where)> hook)
+{
+	popup_hook() = std::move(hook);
+}
+
+BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
+	menu_layout layout)
+	: BMenu(name, layout)
+{
+	SetRadioMode(radioMode);
+	if (radioMode && labelFromMarked)
+		SetLabelFromMarked(true);
+}
+
+BPopUpMenu::~BPopUpMenu() = default;
+
+BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool async)
+{
+	return Go(where, deliversMessage, openAnyway, BRect(), async);
+}
+
+BMenuItem* BPopUpMenu::_Chosen(BMenuItem* item, bool deliversMessage)
+{
+	if (item == nullptr || item->Submenu() != nullptr || !item->IsEnabled())
+		return nullptr;
+	_SetDeliversMessages(deliversMessage);
+	item->_Triggered();
+	_SetDeliversMessages(true);
+	return item;
+}
+
+BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool, BRect, bool async)
+{
+	if (popup_hook()) {
+		int32 index = popup_hook()(this, where);
+		BMenuItem* item = _Chosen(ItemAt(index), deliversMessage);
+		return async ? nullptr : item;
+	}
+	QPoint point(int(where.x), int(where.y));
+	if (async) {
+		_SetDeliversMessages(deliversMessage);
+		_Menu()->popup(point);
+		return nullptr;
+	}
+	_SetDeliversMessages(deliversMessage);
+	QAction* chosen = _Menu()->exec(point);
+	_SetDeliversMessages(true);
+	if (chosen == nullptr)
+		return nullptr;
+	for (int32 i = 0; i < CountItems(); i++)
+		if (ItemAt(i)->_Action() == chosen)
+			return ItemAt(i);
+	return nullptr;
+}
