@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 
@@ -53,6 +54,8 @@ struct BLooper::LockState {
 	std::mutex heldLock;
 	std::deque<std::unique_ptr<Queued>> held;
 	std::atomic<int32> queued{0};
+	// Messages that arrived while the looper was dispatching (GUI thread).
+	std::deque<std::unique_ptr<Queued>> deferred;
 };
 
 namespace {
@@ -79,8 +82,7 @@ public:
 		if (fLooper == nullptr)
 			return true;
 		fInEvent++;
-		fLooper->fLock->queued--;
-		fLooper->Serve(std::move(messageEvent->fItem));
+		fLooper->Receive(std::move(messageEvent->fItem));
 		fInEvent--;
 		if (fLooper == nullptr && fInEvent == 0)
 			deleteLater();
@@ -301,6 +303,16 @@ int32 BLooper::CountQueuedMessages() const
 
 // Dispatching
 
+void BLooper::Receive(std::unique_ptr<Queued> item)
+{
+	if (fDispatchDepth > 0 || fDraining) {
+		fLock->deferred.push_back(std::move(item));
+		return;
+	}
+	fLock->queued--;
+	Serve(std::move(item));
+}
+
 void BLooper::Serve(std::unique_ptr<Queued> item)
 {
 	BMessage* message = item->message.release();
@@ -342,8 +354,32 @@ void BLooper::Serve(std::unique_ptr<Queued> item)
 	if (!detached)
 		delete message;
 	Unlock();
-	if (fDispatchDepth == 0 && fDeleteWhenIdle)
+	if (fDispatchDepth > 0 || fDraining)
+		return;
+	// What came in during the dispatch follows now, in order.
+	if (!fLock->deferred.empty() && !fDeleteWhenIdle) {
+		fDraining = true;
+		while (!fLock->deferred.empty() && !fDeleteWhenIdle) {
+			std::unique_ptr<Queued> next = std::move(fLock->deferred.front());
+			fLock->deferred.pop_front();
+			fLock->queued--;
+			Serve(std::move(next));
+		}
+		fDraining = false;
+	}
+	if (fDeleteWhenIdle)
 		DeleteSelf();
+}
+
+void BLooper::RunNestedLoop(const std::function<bool()>& finished)
+{
+	if (!OnGuiThread() || QCoreApplication::instance() == nullptr)
+		return;
+	while (!finished()) {
+		if (be_app != nullptr && be_app->fQuitCalled)
+			break;
+		QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+	}
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)

@@ -15,6 +15,10 @@
 // - Messages posted before Run() wait in the queue; Run() starts dispatching
 //   them (there is no thread of its own; it returns at once) and calls the
 //   hook LoopStarted() first. A window calls Run() on its first Show().
+// - While one of its messages is being dispatched (and runs a nested loop,
+//   see RunNestedLoop), a looper's further messages wait; they follow, in
+//   order, when that dispatch returns. A looper is never re-entered by its
+//   own queue.
 // - Quit() ends the looper and deletes it. Called while one of its messages
 //   is being dispatched, the deletion waits until that dispatch returns, so
 //   a handler may quit its own looper. A second Quit() while one is pending
@@ -28,6 +32,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +90,14 @@ public:
 	static BLooper* LooperForThread(thread_id thread);
 	// True on the GUI thread (or before any Qt application exists).
 	static bool OnGuiThread();
+	// Serves the event loop on the GUI thread until finished() is true or
+	// the application quits: what a modal wait (an alert's Go) does. The
+	// loopers that are dispatching meanwhile (the caller's own) keep their
+	// new messages until that dispatch returns, as if their thread were
+	// blocked; all other loopers go on. finished() is checked after each
+	// batch of events, so whatever makes it true should be a message (or be
+	// followed by one).
+	static void RunNestedLoop(const std::function<bool()>& finished);
 
 	// Locking
 	bool Lock();
@@ -138,6 +151,7 @@ private:
 
 	static std::vector<BLooper*> Snapshot();
 	void Enqueue(std::unique_ptr<Queued> item);
+	void Receive(std::unique_ptr<Queued> item);
 	void Serve(std::unique_ptr<Queued> item);
 	void FlushHeld();
 	void DeleteSelf();
@@ -155,5 +169,6 @@ private:
 	std::atomic<bool> fRunning{false};
 	bool fQuitting = false;
 	bool fDeleteWhenIdle = false;
+	bool fDraining = false;
 	bool fQuitHookCalled = false;
 };

@@ -650,3 +650,80 @@ const RunnerSetup kRunnerSetups[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunnerArguments, testing::ValuesIn(kRunnerSetups),
 	[](const testing::TestParamInfo<RunnerSetup>& info) { return info.param.name; });
+
+// A modal wait inside a handler: other loopers go on, the waiting looper's
+// own messages follow after the handler returns.
+class ModalLooper : public BLooper {
+public:
+	ModalLooper(std::vector<std::string>* log, BLooper* helper)
+		: BLooper("modal"), fLog(log), fHelper(helper) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case 'MODL': {
+				fLog->push_back("modal start");
+				PostMessage('OWN1');
+				fHelper->PostMessage('HELP');
+				PostMessage('OWN2');
+				BLooper::RunNestedLoop([this] { return done; });
+				fLog->push_back("modal end");
+				break;
+			}
+			case 'OWN1':
+				fLog->push_back("own 1");
+				break;
+			case 'OWN2':
+				fLog->push_back("own 2");
+				be_app->PostMessage(B_QUIT_REQUESTED);
+				break;
+			default:
+				BLooper::MessageReceived(message);
+		}
+	}
+
+	bool done = false;
+
+private:
+	std::vector<std::string>* fLog;
+	BLooper* fHelper;
+};
+
+class HelperLooper : public BLooper {
+public:
+	explicit HelperLooper(std::vector<std::string>* log) : BLooper("helper"), fLog(log) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'HELP') {
+			fLog->push_back("helper");
+			modal->done = true;
+			return;
+		}
+		BLooper::MessageReceived(message);
+	}
+	ModalLooper* modal = nullptr;
+
+private:
+	std::vector<std::string>* fLog;
+};
+
+TEST(Looper, ANestedLoopHoldsTheWaitingLoopersOwnMessages)
+{
+	TestApp app;
+	std::vector<std::string> log;
+	auto* helper = new HelperLooper(&log);
+	auto* modal = new ModalLooper(&log, helper);
+	helper->modal = modal;
+	helper->Run();
+	modal->Run();
+	modal->PostMessage('MODL');
+	app.Run();
+	const std::vector<std::string> expected = {"modal start", "helper", "modal end", "own 1",
+		"own 2"};
+	EXPECT_EQ(log, expected);
+	EXPECT_EQ(modal->CountQueuedMessages(), 0);
+	modal->Lock();
+	modal->Quit();
+	helper->Lock();
+	helper->Quit();
+}
