@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 #include "BApplication.h"
 #include "BMessage.h"
 #include "BMessageRunner.h"
@@ -125,19 +127,13 @@ void QueryWindow::Rebuild()
 	QStringList titles;
 	for (const QueryModel::Column& column : columns)
 		titles << QString::fromStdString(column.title);
-	if (tree->columnCount() != int(columns.size()) || tree->headerItem() == nullptr
-		|| [&]() {
-			   for (int c = 0; c < int(columns.size()); c++)
-				   if (tree->headerItem()->text(c) != titles[c])
-					   return true;
-			   return false;
-		   }()) {
+	bool columnsChanged = tree->columnCount() != int(columns.size());
+	for (int c = 0; !columnsChanged && c < int(columns.size()); c++)
+		columnsChanged = tree->headerItem()->text(c) != titles[c];
+	if (columnsChanged) {
 		tree->setColumnCount(int(columns.size()));
 		tree->setHeaderLabels(titles);
-		for (int c = 0; c < int(columns.size()); c++) {
-			// Attribute widths are in points of a small font; give the text room.
-			tree->setColumnWidth(c, std::max(60, int(columns[size_t(c)].width * 2)));
-		}
+		fColumnsFitted = false;
 	}
 
 	// Keep the selection across the update.
@@ -161,6 +157,17 @@ void QueryWindow::Rebuild()
 		items << item;
 	}
 	tree->addTopLevelItems(items);
+	if (!fColumnsFitted && !items.isEmpty()) {
+		// The first rows decide the widths: the text's, within the
+		// attribute's width and a sensible most.
+		for (int c = 0; c < int(columns.size()); c++) {
+			tree->resizeColumnToContents(c);
+			int width = tree->columnWidth(c) + 12;
+			int least = std::max(60, int(columns[size_t(c)].width));
+			tree->setColumnWidth(c, std::clamp(width, least, 280));
+		}
+		fColumnsFitted = true;
+	}
 	for (QTreeWidgetItem* item : items)
 		if (selected.contains(item->data(0, Qt::UserRole).toString()))
 			item->setSelected(true);

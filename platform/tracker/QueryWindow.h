@@ -60,4 +60,5 @@ private:
 	std::unique_ptr<BQuery> fLive;
 	BMessageRunner* fRunner = nullptr;
 	std::function<void(const char* path)> fOpenHandler;
+	bool fColumnsFitted = false;
 };

@@ -120,6 +120,7 @@ TrackerOpener::Run TrackerOpener::RunProgram(const std::vector<std::string>& arg
 		close(pipeFds[0]);
 		return run;
 	}
+	run.started = true;
 	int64 deadline = NowMs() + timeoutMs;
 	bool open = true;
 	while (open) {
@@ -175,7 +176,7 @@ std::string TrackerOpener::DetectType(const char* path)
 	if (BMimeType::GuessMimeType(full.Leaf(), &guessed) == B_OK && guessed.Type())
 		return guessed.Type();
 	Run run = fRunner({"xdg-mime", "query", "filetype", full.Path()}, kDetectTimeoutMs);
-	if (!run.finished || run.exitCode != 0)
+	if (!run.started || !run.finished || run.exitCode != 0)
 		return std::string();
 	std::string type = Trimmed(run.output);
 	// Some detectors add parameters ("text/plain; charset=us-ascii").
@@ -187,12 +188,12 @@ std::string TrackerOpener::DetectType(const char* path)
 
 TrackerOpener::Result TrackerOpener::OpenWithDesktop(const std::string& path, Result result)
 {
-	if (FindInPath("xdg-open").empty()) {
+	Run run = fRunner({"xdg-open", path}, kDesktopOpenTimeoutMs);
+	if (!run.started) {
 		result.action = kNothing;
 		result.status = B_LAUNCH_FAILED_NO_PREFERRED_APP;
 		return result;
 	}
-	Run run = fRunner({"xdg-open", path}, kDesktopOpenTimeoutMs);
 	if (run.finished && run.exitCode != 0) {
 		result.action = kNothing;
 		result.status = B_LAUNCH_FAILED;

@@ -41,7 +41,8 @@ public:
 	// Runs a program with the arguments and waits at most timeoutMs for its
 	// end; its standard output and exit code. Replaceable for tests.
 	struct Run {
-		bool finished = false;
+		bool started = false;   // false: the program is missing or could not start
+		bool finished = false;  // false: still running when the wait ended
 		int exitCode = -1;
 		std::string output;
 	};
