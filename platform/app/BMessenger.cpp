@@ -196,8 +196,11 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
 {
 	if (message == nullptr)
 		return B_BAD_VALUE;
-	if (!IsTargetLocal())
+	if (!IsTargetLocal()) {
+		if (fTeam >= 0)
+			return message_bus_send_to_team(fTeam, *message);
 		return message_bus_send(fRemoteSignature.c_str(), *message);
+	}
 	if (fLooperToken == 0)
 		return B_BAD_PORT_ID;
 	if (!replyTo.IsValid() && be_app != nullptr)
@@ -220,7 +223,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 	if (message == nullptr || reply == nullptr)
 		return B_BAD_VALUE;
 	if (!IsTargetLocal()) {
-		status_t status = message_bus_send(fRemoteSignature.c_str(), *message);
+		status_t status = fTeam >= 0 ? message_bus_send_to_team(fTeam, *message)
+			: message_bus_send(fRemoteSignature.c_str(), *message);
 		if (status == B_OK)
 			*reply = BMessage(uint32(B_NO_REPLY));
 		return status;
