@@ -31,6 +31,8 @@ const NameCase kNameCases[] = {
 	{"empty", "", ""},
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
 class SocketName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(SocketName, EscapesIntoOneFileName)
@@ -175,6 +177,8 @@ struct RefsCase {
 	std::vector<std::string> paths;
 	const char* encoded;
 };
+
+void PrintTo(const RefsCase& c, std::ostream* os) { *os << c.label; }
 
 class LaunchRefsCoding : public testing::TestWithParam<RefsCase> {};
 

@@ -353,11 +353,31 @@ TEST_F(RosterTest, MessengerOfAnotherApplicationReachesIt)
 	EXPECT_EQ(pids, std::set<int>{first});
 }
 
+TEST_F(RosterTest, AStartingProgramRecordsItselfAsTheHintOfItsSignature)
+{
+	const char* fresh = "application/x-vnd.agendo-roster-fresh";
+	entry_ref hint;
+	ASSERT_NE(BMimeType(fresh).GetAppHint(&hint), B_OK);
+	pid_t pid = StartReady({std::string("ROSTER_TEST_SIGNATURE=") + fresh});
+	ASSERT_GT(pid, 0);
+	ASSERT_EQ(BMimeType(fresh).GetAppHint(&hint), B_OK);
+	char path[B_PATH_NAME_LENGTH];
+	ASSERT_TRUE(hint.get_path(path, sizeof(path)));
+	EXPECT_EQ(std::string(path), TestAppPath());
+	entry_ref found;
+	ASSERT_EQ(be_roster->FindApp(fresh, &found), B_OK);
+	EXPECT_EQ(found, hint);
+	message_bus_send_to_team(pid, BMessage('RQut'));
+	EXPECT_TRUE(WaitUntil([&]() { return message_bus_running(fresh).empty(); }));
+}
+
 struct FailureCase {
 	const char* label;
 	const char* type;
 	status_t expected;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class RosterFailures : public testing::TestWithParam<FailureCase> {};
 

@@ -259,6 +259,8 @@ const int32 kStart = 1798108200;
 const int32 kNumber = -42;
 const float kFloat = 1.5f;
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.label; }
+
 class ValueFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ValueFormat, ShowsAttributeValuesAsText)

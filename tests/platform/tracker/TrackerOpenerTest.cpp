@@ -209,6 +209,8 @@ struct FailureCase {
 	const char* reportPart;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
 class TrackerOpenerFailures : public TrackerOpenerTest,
 							  public testing::WithParamInterface<FailureCase> {};
 

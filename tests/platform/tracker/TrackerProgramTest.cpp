@@ -118,6 +118,13 @@ TEST_F(TrackerProgramTest, OpensATypedFileInItsPreferredApplicationAndEnds)
 	ASSERT_TRUE(WaitUntil([&]() { return !LogItems(fLog, "ref").empty(); }));
 	EXPECT_EQ(LogItems(fLog, "ref"), std::vector<std::string>{path});
 	EXPECT_TRUE(message_bus_running(B_TRACKER_SIGNATURE).empty());
+
+	// Tracker recorded itself, so the other programs find it.
+	entry_ref hint;
+	ASSERT_EQ(BMimeType(B_TRACKER_SIGNATURE).GetAppHint(&hint), B_OK);
+	char where[B_PATH_NAME_LENGTH];
+	ASSERT_TRUE(hint.get_path(where, sizeof(where)));
+	EXPECT_EQ(std::string(where), TrackerPath());
 }
 
 TEST_F(TrackerProgramTest, ASecondTrackerHandsItsPathToTheRunningOne)
