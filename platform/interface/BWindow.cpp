@@ -124,7 +124,8 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
 	BMessage message = input_events::key_message(event, true);
 	BHandler* target = fWindow->CurrentFocus() != nullptr
 		? static_cast<BHandler*>(fWindow->CurrentFocus()) : fWindow;
-	if (fWindow->DispatchNow(message, target->Token(), nullptr) != B_OK)
+	int32 token = target == fWindow ? 0 : target->Token();
+	if (fWindow->DispatchNow(message, token, nullptr) != B_OK)
 		fWindow->DispatchMessage(&message, target);
 }
 
@@ -135,7 +136,8 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 	BMessage message = input_events::key_message(event, false);
 	BHandler* target = fWindow->CurrentFocus() != nullptr
 		? static_cast<BHandler*>(fWindow->CurrentFocus()) : fWindow;
-	if (fWindow->DispatchNow(message, target->Token(), nullptr) != B_OK)
+	int32 token = target == fWindow ? 0 : target->Token();
+	if (fWindow->DispatchNow(message, token, nullptr) != B_OK)
 		fWindow->DispatchMessage(&message, target);
 }
 

@@ -88,8 +88,14 @@ uint8 index_for_color(rgb_color color)
 {
 	if (color.alpha < 128)
 		return B_TRANSPARENT_MAGIC_CMAP8;
+	const color_map* map = system_colors();
+	for (int i = 0; i < 255; i++) {
+		const rgb_color& c = map->color_list[i];
+		if (c.red == color.red && c.green == color.green && c.blue == color.blue)
+			return uint8(i);
+	}
 	int key = ((color.red >> 3) << 10) | ((color.green >> 3) << 5) | (color.blue >> 3);
-	return system_colors()->index_map[key];
+	return map->index_map[key];
 }
 
 uint8 index_for_color(uint8 r, uint8 g, uint8 b, uint8 a)
