@@ -362,13 +362,17 @@ status_t BRoster::Launch(const char* type, BList* messageList, team_id* team) co
 
 	team_id running = -1;
 	if (RunningSingleLaunch(signature.c_str(), &running)) {
+		int32 sent = 0;
 		if (messageList) {
 			for (int32 i = 0; i < messageList->CountItems(); i++) {
 				const BMessage* message = (const BMessage*)messageList->ItemAt(i);
-				if (message)
-					message_bus_send_to_team(running, *message);
+				if (message && message_bus_send_to_team(running, *message) == B_OK)
+					sent++;
 			}
 		}
+		// A launch without anything to hand over still tells the application.
+		if (sent == 0)
+			message_bus_send_to_team(running, BMessage(B_SILENT_RELAUNCH));
 		if (team)
 			*team = running;
 		return B_ALREADY_RUNNING;
@@ -442,8 +446,8 @@ status_t BRoster::Launch(const entry_ref* ref, const BMessage* initialMessage, t
 		if (!signature.empty()) {
 			team_id running = -1;
 			if (RunningSingleLaunch(signature.c_str(), &running)) {
-				if (initialMessage)
-					message_bus_send_to_team(running, *initialMessage);
+				message_bus_send_to_team(running,
+					initialMessage ? *initialMessage : BMessage(B_SILENT_RELAUNCH));
 				if (team)
 					*team = running;
 				return B_ALREADY_RUNNING;

@@ -62,8 +62,9 @@ public:
 	// Starts the application of a signature or file type. initialMessage
 	// (B_REFS_RECEIVED with "refs", or any other message delivered once the
 	// application runs) may be null. A single-launch application that runs
-	// already gets the message (or the arguments) and B_ALREADY_RUNNING is
-	// returned; team then holds its process id.
+	// already gets the message (or the arguments; B_SILENT_RELAUNCH when
+	// there is neither) and B_ALREADY_RUNNING is returned; team then holds
+	// its process id.
 	status_t Launch(const char* type, BMessage* initialMessage = nullptr,
 		team_id* team = nullptr) const;
 	status_t Launch(const char* type, BList* messageList, team_id* team = nullptr) const;

@@ -197,6 +197,8 @@ void HandOver(const std::string& path)
 			diagnostic("bus: could not hand the launch's files over\n");
 	}
 	std::vector<std::string> args = CommandLine();
+	if (paths.empty() && args.size() <= 1)
+		SendTo(path, BMessage(B_SILENT_RELAUNCH));
 	if (args.size() > 1) {
 		BMessage argv(B_ARGV_RECEIVED);
 		argv.AddInt32("argc", int32(args.size()));

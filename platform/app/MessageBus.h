@@ -24,8 +24,9 @@ bool message_bus_is_running(const char* signature);
 // constructor with the program's launch flags). A single-launch (or
 // exclusive-launch) program that finds an instance of its signature running
 // hands its arguments (B_ARGV_RECEIVED with "argc", "argv" and "cwd") and
-// launch references (B_REFS_RECEIVED with "refs") to that instance and ends
-// this process with exit code 0. Also records the program's executable as
+// launch references (B_REFS_RECEIVED with "refs") to that instance (a launch
+// with neither sends B_SILENT_RELAUNCH) and ends this process with exit
+// code 0. Also records the program's executable as
 // the application hint of its signature.
 status_t message_bus_register(const char* signature, uint32 launchFlags);
 // Ends what message_bus_register started (BApplication's destructor).

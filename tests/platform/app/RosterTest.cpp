@@ -255,6 +255,16 @@ TEST_F(RosterTest, LaunchOfARunningSingleLaunchProgramDeliversToIt)
 	EXPECT_EQ(Items(fOut, "argv"), expectedArgs);
 	EXPECT_EQ(Items(fOut, "ref"), std::vector<std::string>{document});
 	EXPECT_EQ(message_bus_running(kSingle).size(), 1u);
+
+	// A launch with nothing to hand over, by the roster or by starting the
+	// program again, still reaches the running instance.
+	EXPECT_EQ(be_roster->Launch(kSingle), B_ALREADY_RUNNING);
+	EXPECT_EQ(RunToEnd(TestAppPath(), {}, {}), 0);
+	EXPECT_TRUE(WaitUntil([&]() {
+		std::vector<std::string> messages = Items(fOut, "msg");
+		return std::count(messages.begin(), messages.end(), "relaunch") == 2;
+	}));
+	EXPECT_EQ(message_bus_running(kSingle).size(), 1u);
 }
 
 TEST_F(RosterTest, LaunchStartsAProgramThatDoesNotRun)

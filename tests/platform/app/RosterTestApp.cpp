@@ -4,7 +4,8 @@
 //   argv:<pid>:<argument>  each argument after the program name
 //   cwd:<pid>:<folder>     the working folder that came with arguments
 //   ref:<pid>:<path>       each reference of B_REFS_RECEIVED
-//   msg:<pid>:<text>       the string "text" of a 'RTst' message
+//   msg:<pid>:<text>       the string "text" of a 'RTst' message, or
+//                          "relaunch" for B_SILENT_RELAUNCH
 // ROSTER_TEST_MODE "multi" registers it for multiple launch (single launch
 // otherwise), ROSTER_TEST_SIGNATURE gives the signature. 'RQut' ends it; so
 // does an alarm after a while, so that no test leaves it behind.
@@ -54,6 +55,9 @@ public:
 		switch (message->what) {
 			case 'RTst':
 				Log("msg", message->GetString("text", ""));
+				break;
+			case B_SILENT_RELAUNCH:
+				Log("msg", "relaunch");
 				break;
 			case 'RQut':
 				Quit();
