@@ -14,6 +14,7 @@
 #include "Diagnostics.h"
 #include "LaunchRefs.h"
 #include "MessageBus.h"
+#include "ReplicantHost.h"
 #include "entry_ref.h"
 
 BApplication* be_app = nullptr;
@@ -95,6 +96,10 @@ void BApplication::Init(const char* signature, status_t* error)
 			*error = status;
 		diagnostic("BApplication %s: %s", signature ? signature : "(none)", status_text(status));
 	};
+	// A program started to hold a tray item becomes the item's host here
+	// and does not return to its own main.
+	if (be_app == nullptr && ReplicantHost::Requested())
+		ReplicantHost::RunFromEnvironment();
 	if (be_app != nullptr) {
 		fail(B_NOT_ALLOWED);
 		return;

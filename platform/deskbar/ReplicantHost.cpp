@@ -1,6 +1,7 @@
 #include "ReplicantHost.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,13 @@ void ReplicantHost::RunFromEnvironment()
 	if (pid > 0)
 		_exit(0);
 	setsid();
+	// Nothing of the caller's terminal or pipes may end or block the host.
+	signal(SIGPIPE, SIG_IGN);
+	int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (null >= 0) {
+		dup2(null, STDIN_FILENO);
+		close(null);
+	}
 	report(replicant::kRecordPid, int32(getpid()));
 
 	BMessage archive;

@@ -23,6 +23,8 @@ void ReplicantWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 void ReplicantWindow::StartHidden()
 {
-	Hide();
-	Show();
+	if (!IsRunning())
+		Run();
+	// The pulse timer runs only once the looper does.
+	SetPulseRate(1000000);
 }

@@ -241,13 +241,45 @@ protected:
 			"click", std::to_string(button)});
 	}
 
+	// True when a visible window of the test replicant program has its
+	// top left corner at the point (the popup menu's place).
+	bool HasWindowAt(int x, int y)
+	{
+		std::string ids;
+		std::string program = kReplicantProgram;
+		std::string className = program.substr(program.rfind('/') + 1);
+		if (fSession.Run({"xdotool", "search", "--onlyvisible", "--classname", className}, &ids) != 0)
+			return false;
+		std::istringstream lines(ids);
+		std::string id;
+		while (std::getline(lines, id)) {
+			std::string geometry;
+			if (fSession.Run({"xdotool", "getwindowgeometry", id}, &geometry) != 0)
+				continue;
+			int wx = -1, wy = -1;
+			size_t at = geometry.find("Position: ");
+			if (at != std::string::npos
+				&& sscanf(geometry.c_str() + at, "Position: %d,%d", &wx, &wy) == 2
+				&& std::abs(wx - x) <= 1 && std::abs(wy - y) <= 1)
+				return true;
+		}
+		return false;
+	}
+
+	// A record file of this test's own.
+	static std::string RecordPath()
+	{
+		return testenv::Root() + "/record-"
+			+ testing::UnitTest::GetInstance()->current_test_info()->name();
+	}
+
 	XSession fSession;
 };
 
 TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 {
 	StartDisplay(true);
-	std::string record = testenv::Root() + "/record";
+	std::string record = RecordPath();
 	BDeskbar deskbar;
 	{
 		TestTrayView view(BRect(0, 0, 15, 15), "TestItem", record);
@@ -287,7 +319,11 @@ TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 	ASSERT_EQ(sscanf(menu.c_str(), "menu %d %d", &menuX, &menuY), 2);
 	EXPECT_NEAR(menuX, x, 1);
 	EXPECT_NEAR(menuY, y, 1);
+#if __has_include("BPopUpMenu.h")
+	EXPECT_TRUE(WaitFor([&]() { return HasWindowAt(x, y); }))
+		<< "no window of the host opened at the pointer";
 	fSession.Run({"xdotool", "key", "Escape"});
+#endif
 
 	// It pulses.
 	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "pulse") >= 2; }))
@@ -305,7 +341,7 @@ TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 {
 	StartDisplay(true);
-	std::string record = testenv::Root() + "/record";
+	std::string record = RecordPath();
 	std::string output;
 	ASSERT_EQ(fSession.Run({kReplicantProgram, "--add", "Standalone", record}, &output), 0)
 		<< output;
@@ -322,7 +358,7 @@ TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
 {
 	StartDisplay(true);
-	std::string record = testenv::Root() + "/record";
+	std::string record = RecordPath();
 	BDeskbar deskbar;
 	TestTrayView first(BRect(0, 0, 15, 15), "Twice", record);
 	ASSERT_EQ(deskbar.AddItem(&first), B_OK);
@@ -337,7 +373,7 @@ TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
 TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)
 {
 	StartDisplay(true);
-	std::string record = testenv::Root() + "/record";
+	std::string record = RecordPath();
 	BDeskbar deskbar;
 	TestTrayView view(BRect(0, 0, 15, 15), "Intruder", record, "SomeOtherTray");
 	status_t status = deskbar.AddItem(&view);
@@ -350,7 +386,7 @@ TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)
 TEST_F(DeskbarOnDisplay, DisplayWithoutTrayRefusesTheItem)
 {
 	StartDisplay(false);
-	std::string record = testenv::Root() + "/record";
+	std::string record = RecordPath();
 	BDeskbar deskbar;
 	EXPECT_FALSE(deskbar.IsRunning());
 	TestTrayView view(BRect(0, 0, 15, 15), "TestItem", record);

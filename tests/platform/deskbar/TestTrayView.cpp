@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
-#include "BMenuItem.h"
 #include "BMessage.h"
+#if __has_include("BPopUpMenu.h")
+#include "BMenuItem.h"
 #include "BPopUpMenu.h"
+#define HAVE_MENUS 1
+#endif
 #include "InterfaceDefs.h"
 #include "View.h"
 
@@ -32,12 +35,21 @@ TestTrayView::TestTrayView(BMessage* archive)
 	const char* record = nullptr;
 	if (archive->FindString("test:record", &record) == B_OK)
 		fRecordPath = record;
+	const char* trayClass = nullptr;
+	if (archive->FindString("class", 1, &trayClass) == B_OK)
+		fTrayClass = trayClass;
+	const char* addOn = nullptr;
+	if (archive->FindString("add_on", &addOn) == B_OK)
+		fAddOn = addOn;
+	fTakesNotes = true;
 	Note("constructed");
 }
 
 TestTrayView::~TestTrayView()
 {
+#ifdef HAVE_MENUS
 	delete fMenu;
+#endif
 	Note("destroyed");
 }
 
@@ -79,16 +91,20 @@ void TestTrayView::MouseDown(BPoint where)
 		fSecondColor = !fSecondColor;
 		Invalidate();
 	} else if (buttons & B_SECONDARY_MOUSE_BUTTON) {
+#ifdef HAVE_MENUS
 		if (fMenu == nullptr) {
 			fMenu = new BPopUpMenu("test menu", false, false);
 			fMenu->AddItem(new BMenuItem("First item of the menu", new BMessage('tst1')));
 			fMenu->AddItem(new BMenuItem("Second item of the menu", new BMessage('tst2')));
 		}
+#endif
 		BPoint screen = ConvertToScreen(where);
 		char line[64];
 		snprintf(line, sizeof(line), "menu %.0f %.0f", screen.x, screen.y);
 		Note(line);
+#ifdef HAVE_MENUS
 		fMenu->Go(screen, true, false, true);
+#endif
 	}
 }
 
@@ -99,7 +115,7 @@ void TestTrayView::Pulse()
 
 void TestTrayView::Note(const std::string& line) const
 {
-	if (fRecordPath.empty())
+	if (!fTakesNotes || fRecordPath.empty())
 		return;
 	FILE* file = fopen(fRecordPath.c_str(), "a");
 	if (file == nullptr)

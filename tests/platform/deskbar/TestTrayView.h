@@ -1,6 +1,7 @@
 // The view of the test replicant: fills itself with a known colour, changes
 // it on a primary click, opens a menu on a secondary click, and notes what
-// happens to it (one line per event) in a file named in its archive.
+// happens to it (one line per event) in a file named in its archive. Only
+// an instance made from an archive (the one in the host) takes notes.
 #pragma once
 
 #include <string>
@@ -41,6 +42,7 @@ private:
 	std::string fRecordPath;
 	std::string fTrayClass;
 	std::string fAddOn;
+	bool fTakesNotes = false;
 	bool fSecondColor = false;
 	BPopUpMenu* fMenu = nullptr;
 };

@@ -29,6 +29,8 @@ int64_t NowMs()
 
 std::string FindProgram(const char* name)
 {
+	if (strchr(name, '/') != nullptr)
+		return access(name, X_OK) == 0 ? std::string(name) : std::string();
 	const char* path = getenv("PATH");
 	std::string folders = path ? path : "/usr/bin:/bin";
 	size_t start = 0;
@@ -237,37 +239,41 @@ int XSession::Run(const std::vector<std::string>& argv, std::string* output)
 	for (const std::string& a : argv)
 		args.push_back(const_cast<char*>(a.c_str()));
 	args.push_back(nullptr);
-	int fds[2];
-	if (pipe2(fds, O_CLOEXEC) != 0)
-		return -1;
+	// The output goes to a file, not a pipe: a program may leave a process
+	// behind (a replicant host) that keeps what it inherited open.
+	static int sRuns = 0;
+	std::string file = testenv::Root() + "/x-run-" + std::to_string(++sRuns) + ".out";
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+	posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	std::string log = testenv::Root() + "/x-programs.log";
+	posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
 	pid_t pid = -1;
 	int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
-	close(fds[1]);
-	if (error != 0) {
-		close(fds[0]);
+	if (error != 0)
 		return -1;
-	}
-	std::string text;
-	char buffer[65536];
-	ssize_t n;
-	while ((n = read(fds[0], buffer, sizeof(buffer))) != 0) {
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0)
-			break;
-		text.append(buffer, size_t(n));
-	}
-	close(fds[0]);
 	int status = 0;
-	while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+	int64_t deadline = NowMs() + 30000;
+	bool ended = false;
+	while (!ended) {
+		pid_t done = waitpid(pid, &status, WNOHANG);
+		if (done == pid) {
+			ended = true;
+		} else if (done < 0 && errno != EINTR) {
+			return -1;
+		} else if (NowMs() > deadline) {
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			return -1;
+		} else {
+			usleep(2000);
+		}
 	}
 	if (output)
-		*output = text;
+		*output = testenv::ReadFile(file);
+	unlink(file.c_str());
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
