@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kReplyTimeoutMs = 3000;
+constexpr int kAckTimeoutMs = 1000;
 
 struct Registration {
 	std::string signature;
@@ -128,9 +129,14 @@ status_t SendTo(const std::string& path, const BMessage& message)
 		return B_BAD_PORT_ID;
 	status = bus::WriteFrame(fd, bus::kFrameDeliver, flat.data(), flat.size(), kReplyTimeoutMs);
 	if (status == B_OK) {
+		// The message is in the receiver's queue once written; its answer
+		// only tells a refusal. A receiver that is busy (sending to us at the
+		// same moment, say) answers late, and the message counts as sent.
 		bus::Frame frame;
-		status = bus::ReadFrame(fd, &frame, kReplyTimeoutMs);
-		if (status == B_OK && frame.kind != bus::kFrameAck)
+		status_t answer = bus::ReadFrame(fd, &frame, kAckTimeoutMs);
+		if (answer == B_OK && frame.kind != bus::kFrameAck)
+			status = B_NOT_ALLOWED;
+		else if (answer != B_OK && answer != B_TIMED_OUT)
 			status = B_NOT_ALLOWED;
 	}
 	close(fd);
