@@ -60,8 +60,9 @@ BWindow* ShowNextWindow(BList* list, uint32 nowSec)
 	if (list == nullptr)
 		return nullptr;
 
+	// Made resizable, so that it takes its height; fixed once it has it.
 	BWindow* window = new BWindow(next24rect, NEXT_WINDOW_NAME, B_TITLED_WINDOW,
-		B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE);
+		B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE);
 	window->SetType(B_BORDERED_WINDOW);
 	window->SetLook(B_MODAL_WINDOW_LOOK);
 
@@ -99,12 +100,14 @@ BWindow* ShowNextWindow(BList* list, uint32 nowSec)
 		label << " 0 " << getLabel(109);
 	BButton* button = new BButton(BRect(0, 0, 10, 10), "exit", label.String(),
 		new BMessage(B_QUIT_REQUESTED), B_FOLLOW_TOP, B_WILL_DRAW);
+	// The button draws its label in its high colour: that stays the default,
+	// or the label would vanish in the button's face.
 	SetColours(button, rgb_color{232, 232, 216, 255});
-	button->SetHighColor(232, 232, 216);
 	button->ResizeToPreferred();
 	button->MoveTo(view->Bounds().right - 20 - button->Bounds().Width(), height - 30);
 
 	window->ResizeTo(window->Bounds().Width(), height);
+	window->SetFlags(B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
 	window->AddChild(view);
 	// Added after the list so that it stays in front of it.
 	window->AddChild(button);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "BAlert.h"
 #include "BDirectory.h"
 #include "BFile.h"
 #include "BNodeInfo.h"
@@ -103,12 +104,31 @@ void ResetFixtureFolders()
 	testenv::RemoveTree(testenv::Root() + "/apps");
 }
 
-extern std::vector<std::pair<std::string, std::string>> gShimAlerts;
+namespace {
+
+std::vector<std::pair<std::string, std::string>> sAlerts;
+
+// Every alert of the test program is answered at once and recorded; the
+// title tells the shared alert from others.
+struct AlertRecorder {
+	AlertRecorder()
+	{
+		set_alert_test_hook([](const char* title, const char* text, const char* buttons[3]) {
+			std::string shown = text != nullptr ? text : "";
+			if (title == nullptr || std::string(title) != "AgendoInfo")
+				shown = std::string("[") + (title ? title : "") + "] " + shown;
+			sAlerts.emplace_back(shown, buttons[0] != nullptr ? buttons[0] : "");
+			return int32(0);
+		});
+	}
+} sAlertRecorder;
+
+} // namespace
 
 std::vector<std::pair<std::string, std::string>> TakeAlerts()
 {
 	std::vector<std::pair<std::string, std::string>> alerts;
-	alerts.swap(gShimAlerts);
+	alerts.swap(sAlerts);
 	return alerts;
 }
 
