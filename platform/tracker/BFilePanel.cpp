@@ -124,8 +124,6 @@ void BFilePanelPrivate::Configure()
 	if (mode == B_SAVE_PANEL) {
 		dialog->setAcceptMode(QFileDialog::AcceptSave);
 		dialog->setFileMode(QFileDialog::AnyFile);
-		// The panel's target decides about existing files.
-		dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
 	} else {
 		dialog->setAcceptMode(QFileDialog::AcceptOpen);
 		if (flavors == B_DIRECTORY_NODE)

@@ -87,8 +87,16 @@ QueryWindow::QueryWindow(const char* queryFile)
 	} else {
 		fLive.reset();
 	}
+	status_t queryStatus = B_OK;
+	fModel.Refresh(&queryStatus);
+	if (queryStatus == B_BAD_VALUE) {
+		// A predicate the query language does not accept.
+		fStatus = queryStatus;
+		fLive.reset();
+		return;
+	}
+	Rebuild();
 	fRunner = new BMessageRunner(BMessenger(this), BMessage(kReload), kReloadInterval);
-	Reload();
 }
 
 QueryWindow::~QueryWindow()

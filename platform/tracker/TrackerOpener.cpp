@@ -266,8 +266,9 @@ TrackerOpener::Result TrackerOpener::Open(const char* given, const char* working
 		if (result.status == B_OK) {
 			result.action = kQuery;
 		} else {
-			result.report = "Could not show the query " + Quoted(path) + " ("
-				+ status_text(result.status) + ").";
+			result.report = "Could not show the query " + Quoted(path)
+				+ (result.status == B_BAD_VALUE ? ": it holds no valid query."
+					: " (" + std::string(status_text(result.status)) + ").");
 		}
 		return result;
 	}

@@ -232,12 +232,18 @@ TEST_F(QueryWindowTest, KeepsItsFrameInTheQueryFile)
 	again->Quit();
 }
 
-TEST(QueryWindowFailures, AFileWithoutPredicateIsRefused)
+TEST(QueryWindowFailures, AFileWithoutAValidPredicateIsRefused)
 {
 	App();
 	std::string path = testenv::Home() + "/not a query";
 	ASSERT_TRUE(testenv::WriteFile(path, ""));
 	QueryWindow* window = new QueryWindow(path.c_str());
+	EXPECT_EQ(window->InitCheck(), B_BAD_VALUE);
+	window->Lock();
+	window->Quit();
+
+	std::string broken = MakeQueryFile(testenv::Home() + "/broken query", "((EVENT:Alarm==");
+	window = new QueryWindow(broken.c_str());
 	EXPECT_EQ(window->InitCheck(), B_BAD_VALUE);
 	window->Lock();
 	window->Quit();
