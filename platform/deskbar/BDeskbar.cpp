@@ -331,9 +331,11 @@ bool BDeskbar::HasItem(const char* name) const
 {
 	if (name == nullptr || name[0] == '\0')
 		return false;
+	// The host's own item is known here, also while it is being removed
+	// (the host is still on the bus then).
 	ReplicantHost* local = ReplicantHost::Current();
-	if (local != nullptr && local->Holds(name))
-		return true;
+	if (local != nullptr && local->ItemName() == name)
+		return local->Holds(name);
 	return message_bus_is_running(replicant::HostSignature(name).c_str());
 }
 

@@ -28,6 +28,7 @@ public:
 	// The host of this process, or null.
 	static ReplicantHost* Current();
 
+	const std::string& ItemName() const { return fItemName; }
 	// True while the host holds the item of that name.
 	bool Holds(const char* name) const;
 	// Removes the item once the current message is handled.

@@ -338,6 +338,27 @@ TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 	EXPECT_EQ(deskbar.RemoveItem("TestItem"), B_NAME_NOT_FOUND);
 }
 
+TEST_F(DeskbarOnDisplay, ItemRemovesItselfFromInsideItsHost)
+{
+	StartDisplay(true);
+	std::string record = RecordPath();
+	BDeskbar deskbar;
+	{
+		TestTrayView view(BRect(0, 0, 15, 15), "SelfRemoving", record);
+		ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	}
+	int left, top, right, bottom;
+	ASSERT_TRUE(WaitForColor(kTestTrayFirstColor, &left, &top, &right, &bottom));
+	ASSERT_EQ(Click((left + right) / 2, (top + bottom) / 2, 2), 0);
+	ASSERT_TRUE(WaitFor([&]() { return CountLines(record, "destroyed") == 1; }))
+		<< testenv::ReadFile(record);
+	// Inside the host the removal is accepted and the item is gone at once.
+	EXPECT_EQ(CountLines(record, "down 4"), 1);
+	EXPECT_EQ(CountLines(record, "removed 0 has 0"), 1) << testenv::ReadFile(record);
+	EXPECT_TRUE(WaitFor([&]() { return !deskbar.HasItem("SelfRemoving"); }));
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }));
+}
+
 TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 {
 	StartDisplay(true);

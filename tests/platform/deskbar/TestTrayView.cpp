@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "BDeskbar.h"
 #include "BMessage.h"
 #if __has_include("BPopUpMenu.h")
 #include "BMenuItem.h"
@@ -87,7 +88,13 @@ void TestTrayView::MouseDown(BPoint where)
 	uint32 buttons = 0;
 	GetMouse(&point, &buttons);
 	Note("down " + std::to_string(buttons));
-	if (buttons & B_PRIMARY_MOUSE_BUTTON) {
+	if (buttons & B_TERTIARY_MOUSE_BUTTON) {
+		// Removes itself, as a tray item's own menu does.
+		BDeskbar deskbar;
+		status_t status = deskbar.RemoveItem(Name());
+		Note("removed " + std::to_string(status) + " has "
+			+ std::to_string(deskbar.HasItem(Name())));
+	} else if (buttons & B_PRIMARY_MOUSE_BUTTON) {
 		fSecondColor = !fSecondColor;
 		Invalidate();
 	} else if (buttons & B_SECONDARY_MOUSE_BUTTON) {

@@ -1,5 +1,6 @@
 // The view of the test replicant: fills itself with a known colour, changes
-// it on a primary click, opens a menu on a secondary click, and notes what
+// it on a primary click, opens a menu on a secondary click, removes its own
+// item on a middle click, and notes what
 // happens to it (one line per event) in a file named in its archive. Only
 // an instance made from an archive (the one in the host) takes notes.
 #pragma once

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -47,7 +48,8 @@ std::string FindProgram(const char* name)
 }
 
 // Starts a program with its output in a log file of the test root; keepFd
-// stays open in the child.
+// stays open in the child. The program dies with this process, so a test
+// that is killed leaves no display behind (and the hosts on it end with it).
 pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1)
 {
 	std::string program = FindProgram(argv[0].c_str());
@@ -58,17 +60,28 @@ pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1)
 		args.push_back(const_cast<char*>(a.c_str()));
 	args.push_back(nullptr);
 	std::string log = testenv::Root() + "/x-programs.log";
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-	posix_spawn_file_actions_adddup2(&actions, 1, 2);
-	if (keepFd >= 0)
-		posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd);
-	pid_t pid = -1;
-	int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	return error == 0 ? pid : -1;
+	int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+	int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (logFd < 0 || nullFd < 0)
+		return -1;
+	pid_t parent = getpid();
+	pid_t pid = fork();
+	if (pid == 0) {
+		// Only calls that are safe after fork until exec.
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (getppid() != parent)
+			_exit(127);
+		dup2(nullFd, 0);
+		dup2(logFd, 1);
+		dup2(logFd, 2);
+		if (keepFd >= 0)
+			fcntl(keepFd, F_SETFD, 0);
+		execve(program.c_str(), args.data(), environ);
+		_exit(127);
+	}
+	close(logFd);
+	close(nullFd);
+	return pid;
 }
 
 void End(pid_t* pid)
