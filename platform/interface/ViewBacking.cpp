@@ -350,8 +350,8 @@ void ViewWidget::keyReleaseEvent(QKeyEvent* event)
 void ViewWidget::focusInEvent(QFocusEvent* event)
 {
 	QWidget::focusInEvent(event);
-	if (fView != nullptr && fView->Window() != nullptr && !fView->IsFocus())
-		fView->MakeFocus(true);
+	if (fView != nullptr)
+		fView->Backing()->FocusIn(event->reason());
 }
 
 void ViewWidget::dragEnterEvent(QDragEnterEvent* event)
@@ -503,6 +503,26 @@ void ViewBacking::Paint(QPainter& p, const QRect& rect, bool afterChildren)
 		window->Unlock();
 	inDraw = false;
 	painter = nullptr;
+}
+
+// Qt hands the focus to a widget when a window becomes active; the layer's
+// focus view stays what the program made it (none at first).
+void ViewBacking::FocusIn(Qt::FocusReason reason)
+{
+	BWindow* window = fView->Window();
+	if (window == nullptr || fView->IsFocus())
+		return;
+	if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+		|| reason == Qt::OtherFocusReason) {
+		BView* focus = window->CurrentFocus();
+		QWidget* widget = focus != nullptr ? focus->Backing()->FocusWidget() : nullptr;
+		if (widget == nullptr)
+			widget = fWidget->window();
+		if (widget != nullptr)
+			widget->setFocus(Qt::OtherFocusReason);
+		return;
+	}
+	fView->MakeFocus(true);
 }
 
 bool ViewBacking::MouseDown(QMouseEvent* event, QWidget* source)
@@ -677,8 +697,7 @@ bool ViewBacking::eventFilter(QObject* watched, QEvent* event)
 			Wheel(static_cast<QWheelEvent*>(event));
 			return false;
 		case QEvent::FocusIn:
-			if (fView->Window() != nullptr && !fView->IsFocus())
-				fView->MakeFocus(true);
+			FocusIn(static_cast<QFocusEvent*>(event)->reason());
 			return false;
 		case QEvent::Drop: {
 			QDropEvent* drop = static_cast<QDropEvent*>(event);

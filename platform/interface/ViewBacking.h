@@ -79,6 +79,7 @@ public:
 	bool Wheel(QWheelEvent* event);
 	bool Key(QKeyEvent* event, bool down);
 	void Drop(QDropEvent* event, QWidget* source);
+	void FocusIn(Qt::FocusReason reason);
 
 	// Geometry: moves the widget to the view's frame (less the parent's
 	// scrolling origin).
