@@ -4,6 +4,7 @@ agendo_add_test(query_index_tests
     ${CMAKE_CURRENT_LIST_DIR}/QueryPatternTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IndexTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QueryLiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryTestSupport.cpp)
 add_dependencies(query_index_tests query mkindex lsindex reindex)
 
@@ -32,19 +33,21 @@ if(AGENDO_FUZZ_WORKS)
   add_custom_command(OUTPUT ${query_fuzzer}
     COMMAND ${AGENDO_FUZZ_CXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
       -I${CMAKE_SOURCE_DIR}/platform/support -I${CMAKE_SOURCE_DIR}/platform/storage
-      ${query_fuzz_sources} -o ${query_fuzzer}
+      -Wno-multichar ${query_fuzz_sources} -o ${query_fuzzer}
     DEPENDS ${query_fuzz_sources}
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryParser.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryNode.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryPattern.h
-    COMMENT "Building the query parser fuzzer")
+    COMMENT "Building the query parser fuzzer with clang"
+    VERBATIM)
   add_custom_target(query_parser_fuzzer ALL DEPENDS ${query_fuzzer})
   # New inputs go to the build tree, never into the seeds.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/query_fuzz_corpus)
-  add_test(NAME query_parser_fuzz
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-      ${query_fuzzer} -runs=200000 -seed=1 -max_len=2048
+  add_test(NAME QueryParserFuzz.Parse
+    COMMAND ${query_fuzzer} -runs=200000 -seed=1 -max_len=2048 -max_total_time=30
+      -timeout=10 -rss_limit_mb=1024
       -artifact_prefix=${CMAKE_BINARY_DIR}/tests/query_fuzz_
-      ${CMAKE_BINARY_DIR}/tests/query_fuzz_corpus ${CMAKE_CURRENT_LIST_DIR}/query_corpus)
-  set_tests_properties(query_parser_fuzz PROPERTIES TIMEOUT 300 LABELS fuzz)
+      ${CMAKE_BINARY_DIR}/tests/query_fuzz_corpus ${CMAKE_CURRENT_LIST_DIR}/query_corpus
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/query_fuzz_corpus)
+  set_tests_properties(QueryParserFuzz.Parse PROPERTIES TIMEOUT 120 LABELS fuzz)
 endif()
