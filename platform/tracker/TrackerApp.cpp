@@ -1,9 +1,12 @@
 #include "TrackerApp.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "BMessage.h"
 #include "BPath.h"
@@ -98,6 +101,11 @@ status_t TrackerApp::ShowQuery(const char* path)
 void TrackerApp::Report(const std::string& text)
 {
 	diagnostic("Tracker: %s\n", text.c_str());
+	if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+		// Nobody could close a box there; the report goes to the error output.
+		fprintf(stderr, "Tracker: %s\n", text.c_str());
+		return;
+	}
 	QMessageBox* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tracker"),
 		QString::fromStdString(text), QMessageBox::Ok);
 	box->setAttribute(Qt::WA_DeleteOnClose);

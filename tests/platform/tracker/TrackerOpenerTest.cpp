@@ -219,8 +219,9 @@ TEST_P(TrackerOpenerFailures, ReportsWhatItCannotOpen)
 	const FailureCase& c = GetParam();
 	std::string path = testenv::Home() + "/thing";
 	std::string kind = c.setUp;
-	if (kind != "missing")
+	if (kind != "missing") {
 		ASSERT_TRUE(testenv::WriteFile(path, "?"));
+	}
 	if (kind == "unknown")
 		Answer("xdg-open", 4);
 	if (kind == "nodesktop") {

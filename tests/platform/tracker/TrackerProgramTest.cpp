@@ -91,7 +91,7 @@ protected:
 		for (const char* signature : {kApp, B_TRACKER_SIGNATURE}) {
 			for (const bus_app_info& app : message_bus_running(signature))
 				message_bus_send_to_team(app.team,
-					BMessage(strcmp(signature, kApp) == 0 ? 'RQut' : B_QUIT_REQUESTED));
+					BMessage(strcmp(signature, kApp) == 0 ? uint32('RQut') : uint32(B_QUIT_REQUESTED)));
 			WaitUntil([&]() { return message_bus_running(signature).empty(); }, 10000);
 		}
 	}
