@@ -80,10 +80,20 @@ uint8 MissedPixel(int x, int y, int size)
 
 void GetMissedAlarmIcons(uint8* large, uint8* small)
 {
+	// Painted once; the scans set them on every missed event.
+	static const struct Icons {
+		Icons()
+		{
+			Paint(large, 32, MissedPixel);
+			Paint(small, 16, MissedPixel);
+		}
+		uint8 large[32 * 32];
+		uint8 small[16 * 16];
+	} icons;
 	if (large != nullptr)
-		Paint(large, 32, MissedPixel);
+		memcpy(large, icons.large, sizeof(icons.large));
 	if (small != nullptr)
-		Paint(small, 16, MissedPixel);
+		memcpy(small, icons.small, sizeof(icons.small));
 }
 
 void GetEventTypeIcons(uint8* large, uint8* small)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BBitmap.h"
 #include "BButton.h"
 #include "BList.h"
 #include "BStringView.h"
@@ -15,6 +16,7 @@
 #include "AlarmScan.h"
 #include "Datum.h"
 #include "EvCLink.h"
+#include "EventFile.h"
 #include "EventFixture.h"
 #include "EventQueries.h"
 #include "LabelTable.h"
@@ -210,6 +212,58 @@ TEST_F(SharedWindowsTest, ClickingARowOpensItsEvent)
 	std::vector<std::string> calls = tracker.WaitForCalls(1);
 	ASSERT_EQ(calls.size(), 1u);
 	EXPECT_EQ(calls[0], "1\t" + EventsFolder() + "/Quote's \"here\" and blanks");
+	Close(window);
+}
+
+// The artwork of the event type and of missed alarms, large and small.
+class IconSheet : public BView {
+public:
+	IconSheet(BRect frame) : BView(frame, "icons", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+		uint8 large[1024], small[256];
+		GetEventTypeIcons(large, small);
+		Add(large, small);
+		GetMissedAlarmIcons(large, small);
+		Add(large, small);
+	}
+	~IconSheet() override
+	{
+		for (BBitmap* bitmap : fBitmaps)
+			delete bitmap;
+	}
+	void Draw(BRect) override
+	{
+		for (size_t i = 0; i < fBitmaps.size(); i++)
+			DrawBitmap(fBitmaps[i], BPoint(8 + 44 * float(i), 8));
+	}
+
+private:
+	void Add(const uint8* large, const uint8* small)
+	{
+		BBitmap* l = new BBitmap(BRect(0, 0, 31, 31), B_CMAP8);
+		l->SetBits(large, 1024, 0, B_CMAP8);
+		BBitmap* s = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+		s->SetBits(small, 256, 0, B_CMAP8);
+		fBitmaps.push_back(l);
+		fBitmaps.push_back(s);
+	}
+	std::vector<BBitmap*> fBitmaps;
+};
+
+TEST(EventIcons, HaveTransparentCornersAndVisibleCentres)
+{
+	uint8 large[1024], small[256];
+	for (auto get : {GetEventTypeIcons, GetMissedAlarmIcons}) {
+		get(large, small);
+		EXPECT_EQ(large[0], B_TRANSPARENT_MAGIC_CMAP8);
+		EXPECT_EQ(small[0], B_TRANSPARENT_MAGIC_CMAP8);
+		EXPECT_NE(large[16 * 32 + 16], B_TRANSPARENT_MAGIC_CMAP8);
+		EXPECT_NE(small[8 * 16 + 8], B_TRANSPARENT_MAGIC_CMAP8);
+	}
+	BWindow* window = new BWindow(BRect(100, 100, 280, 148), "icons", B_TITLED_WINDOW, 0);
+	window->AddChild(new IconSheet(window->Bounds()));
+	window->Show();
+	Render(window, "event-icons.png");
 	Close(window);
 }
 
