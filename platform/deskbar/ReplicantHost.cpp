@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QSocketNotifier>
 
 #include "BArchivable.h"
 #include "BMessage.h"
@@ -55,6 +56,19 @@ void finish_report(status_t status)
 	if (sStatusFd >= 0)
 		close(sStatusFd);
 	sStatusFd = -1;
+}
+
+// A termination signal becomes a quit request: the item is removed in
+// order and its view's destructor runs.
+int sTerminationPipe[2] = {-1, -1};
+
+void on_termination_signal(int)
+{
+	int saved = errno;
+	char byte = 1;
+	ssize_t ignored = write(sTerminationPipe[1], &byte, 1);
+	(void)ignored;
+	errno = saved;
 }
 
 [[noreturn]] void fail(status_t status, const char* what)
@@ -173,9 +187,31 @@ void ReplicantHost::RunFromEnvironment()
 	}
 	finish_report(B_OK);
 
+	host->WatchTermination();
 	host->Run();
 	delete host;
 	exit(0);
+}
+
+void ReplicantHost::WatchTermination()
+{
+	if (pipe2(sTerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+		return;
+	fTermination = new QSocketNotifier(sTerminationPipe[0], QSocketNotifier::Read);
+	QObject::connect(fTermination, &QSocketNotifier::activated, [this]() {
+		char buffer[16];
+		while (read(sTerminationPipe[0], buffer, sizeof(buffer)) > 0) {
+		}
+		PostMessage(B_QUIT_REQUESTED);
+	});
+	struct sigaction action;
+	memset(&action, 0, sizeof(action));
+	action.sa_handler = on_termination_signal;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = SA_RESTART;
+	sigaction(SIGTERM, &action, nullptr);
+	sigaction(SIGHUP, &action, nullptr);
+	sigaction(SIGINT, &action, nullptr);
 }
 
 ReplicantHost* ReplicantHost::Current()
@@ -193,6 +229,7 @@ ReplicantHost::ReplicantHost(const char* signature, const std::string& itemName)
 
 ReplicantHost::~ReplicantHost()
 {
+	delete fTermination;
 	RemoveItemNow();
 	if (sCurrent == this)
 		sCurrent = nullptr;

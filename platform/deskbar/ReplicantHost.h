@@ -12,6 +12,7 @@
 
 class BMessage;
 class BView;
+class QSocketNotifier;
 class BWindow;
 class TrayIcon;
 
@@ -49,11 +50,14 @@ public:
 private:
 	ReplicantHost(const char* signature, const std::string& itemName);
 	status_t Install(BMessage* archive);
+	// SIGTERM, SIGHUP and SIGINT end the host in order.
+	void WatchTermination();
 	void RemoveItemNow();
 
 	std::string fItemName;
 	BView* fView = nullptr;
 	BWindow* fWindow = nullptr;
 	TrayIcon* fIcon = nullptr;
+	QSocketNotifier* fTermination = nullptr;
 	bool fRemoving = false;
 };

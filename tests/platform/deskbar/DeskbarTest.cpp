@@ -28,8 +28,9 @@ const char* const kReplicantProgram = TEST_TRAY_PROGRAM;
 void RegisterTestProgram()
 {
 	BMimeType type(kTestTraySignature);
-	if (!type.IsInstalled())
+	if (!type.IsInstalled()) {
 		ASSERT_EQ(type.Install(), B_OK);
+	}
 	entry_ref ref;
 	ASSERT_EQ(get_ref_for_path(kReplicantProgram, &ref), B_OK);
 	ASSERT_EQ(type.SetAppHint(&ref), B_OK);
@@ -173,8 +174,9 @@ TEST_P(DeskbarRefusal, AddItemFailsAndLeavesNothingRunning)
 	status_t status = deskbar.AddItem(&view, &id);
 	EXPECT_EQ(status, c.expected) << status_text(status);
 	EXPECT_EQ(id, -7);
-	if (c.expected == B_NO_TRAY)
+	if (c.expected == B_NO_TRAY) {
 		EXPECT_STREQ(status_text(status), "No system tray is available");
+	}
 	EXPECT_FALSE(deskbar.HasItem("TestItem"));
 	EXPECT_EQ(deskbar.CountItems(), 0);
 	EXPECT_EQ(deskbar.RemoveItem("TestItem"), B_NAME_NOT_FOUND);
@@ -357,6 +359,24 @@ TEST_F(DeskbarOnDisplay, ItemRemovesItselfFromInsideItsHost)
 	EXPECT_EQ(CountLines(record, "removed 0 has 0"), 1) << testenv::ReadFile(record);
 	EXPECT_TRUE(WaitFor([&]() { return !deskbar.HasItem("SelfRemoving"); }));
 	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }));
+}
+
+TEST_F(DeskbarOnDisplay, TerminatedHostDestroysTheViewFirst)
+{
+	StartDisplay(true);
+	std::string record = RecordPath();
+	BDeskbar deskbar;
+	{
+		TestTrayView view(BRect(0, 0, 15, 15), "Terminated", record);
+		ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	}
+	std::vector<pid_t> hosts = HostProcesses();
+	ASSERT_EQ(hosts.size(), 1u);
+	ASSERT_EQ(kill(hosts[0], SIGTERM), 0);
+	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "destroyed") == 1; }))
+		<< testenv::ReadFile(record);
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }));
+	EXPECT_FALSE(deskbar.HasItem("Terminated"));
 }
 
 TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
