@@ -2,6 +2,9 @@
 
 #include <QMenuBar>
 
+#include <algorithm>
+#include <cmath>
+
 #include "BMenuItem.h"
 #include "BWindow.h"
 #include "QtSupport.h"
@@ -19,7 +22,9 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
 	Backing()->SetContent(fBar);
 	SetResizingMode(resizingMode);
 	if (resizeToFit) {
-		int height = fBar->sizeHint().height();
+		font_height fh;
+		font.GetHeight(&fh);
+		int height = std::max(fBar->sizeHint().height(), int(std::ceil(fh.ascent + fh.descent)) + 10);
 		frame.bottom = frame.top + float(height) - 1;
 	}
 	MoveTo(frame.LeftTop());

@@ -59,7 +59,8 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
 {
 	fDivider = label != nullptr && label[0] != '\0' ? std::ceil(StringWidth(label)) + 8 : 0;
 	BRect bounds = Bounds();
-	fText = new TextInput(BRect(fDivider, 0, bounds.right, bounds.bottom), this);
+	fText = new TextInput(BRect(fDivider + 2, 2, std::max(fDivider + 2, bounds.right - 2),
+		std::max(2.0f, bounds.bottom - 2)), this);
 	fSettingText = true;
 	fText->SetText(text);
 	fSettingText = false;
@@ -80,22 +81,30 @@ void BTextControl::AttachedToWindow()
 void BTextControl::_Layout()
 {
 	BRect bounds = Bounds();
-	fText->MoveTo(fDivider, 0);
-	fText->ResizeTo(std::max(0.0f, bounds.Width() - fDivider), bounds.Height());
-	fText->SetTextRect(fText->Bounds().InsetByCopy(3, 2));
+	fText->MoveTo(fDivider + 2, 2);
+	fText->ResizeTo(std::max(0.0f, bounds.Width() - fDivider - 4), std::max(0.0f, bounds.Height() - 4));
+	fText->SetTextRect(fText->Bounds().InsetByCopy(2, 0));
 }
 
 void BTextControl::Draw(BRect)
 {
 	const char* label = Label();
-	BRect text = fText->Frame();
-	// A sunken frame around the text.
+	BRect frame = fText->Frame().InsetByCopy(-2, -2);
+	// A sunken frame around the text; blue while the text has the focus.
 	PushState();
-	SetHighColor(tint_color(ViewColor(), B_DARKEN_2_TINT));
-	StrokeRect(text.InsetByCopy(-1, -1));
 	if (fText->IsFocus()) {
 		SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
-		StrokeRect(text.InsetByCopy(-1, -1));
+		StrokeRect(frame);
+		StrokeRect(frame.InsetByCopy(1, 1));
+	} else {
+		SetHighColor(tint_color(ViewColor(), B_DARKEN_2_TINT));
+		StrokeLine(frame.LeftBottom(), frame.LeftTop());
+		StrokeLine(frame.RightTop());
+		SetHighColor(tint_color(ViewColor(), B_LIGHTEN_2_TINT));
+		StrokeLine(frame.RightTop() + BPoint(0, 1), frame.RightBottom());
+		StrokeLine(frame.LeftBottom() + BPoint(1, 0));
+		SetHighColor(tint_color(ViewColor(), B_DARKEN_1_TINT));
+		StrokeRect(frame.InsetByCopy(1, 1));
 	}
 	PopState();
 	if (label == nullptr || label[0] == '\0')

@@ -1,6 +1,7 @@
 #include "BTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -403,8 +404,11 @@ void BTextView::SetTextRect(BRect rect)
 	int left = int(std::max(0.0f, rect.left - bounds.left));
 	int top = int(std::max(0.0f, rect.top - bounds.top));
 	int right = rect.IsValid() ? int(std::max(0.0f, bounds.right - rect.right)) : 0;
-	if (fSingleLine)
-		top = 0;
+	if (fSingleLine) {
+		// One line sits in the middle of the view.
+		QFontMetrics metrics(fEdit->font());
+		top = std::max(0, (int(bounds.Height()) + 1 - metrics.height()) / 2);
+	}
 	fEdit->SetMargins(left, top, right, 0);
 }
 
