@@ -13,6 +13,14 @@ class NodeSource : public QueryAttrSource {
 public:
 	NodeSource(const std::string& path) : fPath(path), fNode(path.c_str()) {}
 
+	// True when the node opened and is a file or folder of the volume.
+	bool IsEntryOf(dev_t device) const
+	{
+		struct stat st;
+		return fNode.InitCheck() == B_OK && fNode.GetStat(&st) == B_OK && st.st_dev == device
+			&& (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+	}
+
 	bool GetAttr(const std::string& name, QueryAttrValue* value) override
 	{
 		auto found = fCache.find(name);
@@ -63,13 +71,9 @@ private:
 bool QueryMatcher::Matches(const QueryNode& tree, dev_t device, const std::string& path,
 	bool* exists)
 {
-	struct stat st;
-	bool there = lstat(path.c_str(), &st) == 0 && st.st_dev == device
-		&& (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+	NodeSource source(path);
+	bool there = source.IsEntryOf(device);
 	if (exists)
 		*exists = there;
-	if (!there)
-		return false;
-	NodeSource source(path);
-	return tree.Evaluate(source);
+	return there && tree.Evaluate(source);
 }

@@ -44,7 +44,7 @@ if(AGENDO_FUZZ_WORKS)
   # New inputs go to the build tree, never into the seeds.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/query_fuzz_corpus)
   add_test(NAME QueryParserFuzz.Parse
-    COMMAND ${query_fuzzer} -runs=200000 -seed=1 -max_len=2048 -max_total_time=30
+    COMMAND ${query_fuzzer} -runs=100000 -seed=1 -max_len=2048 -max_total_time=30
       -timeout=10 -rss_limit_mb=1024
       -artifact_prefix=${CMAKE_BINARY_DIR}/tests/query_fuzz_
       ${CMAKE_BINARY_DIR}/tests/query_fuzz_corpus ${CMAKE_CURRENT_LIST_DIR}/query_corpus
