@@ -283,24 +283,51 @@ status_t VolumeIndex::Open()
 	std::string path = DatabasePath(fDevice);
 	if (path.empty() || !make_folders(parent_of(path)))
 		return B_ENTRY_NOT_FOUND;
+	status_t status = OpenAt(path);
+	if (status == B_BAD_DATA) {
+		// A damaged database is set aside and a new one made; reindex fills
+		// it again.
+		diagnostic("index: %s is damaged; starting a new one", path.c_str());
+		if (fDb)
+			sqlite3_close(fDb);
+		fDb = nullptr;
+		rename(path.c_str(), (path + ".damaged").c_str());
+		unlink((path + "-wal").c_str());
+		unlink((path + "-shm").c_str());
+		status = OpenAt(path);
+	}
+	if (status != B_OK && fDb) {
+		sqlite3_close(fDb);
+		fDb = nullptr;
+	}
+	return status;
+}
+
+status_t VolumeIndex::OpenAt(const std::string& path)
+{
+	// Made private to the user before SQLite writes anything into it.
+	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+	if (fd >= 0)
+		close(fd);
 	int rc = sqlite3_open_v2(path.c_str(), &fDb,
 		SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
 	if (rc != SQLITE_OK) {
 		diagnostic("index: cannot open %s: %s", path.c_str(), sqlite3_errstr(rc));
-		if (fDb)
-			sqlite3_close(fDb);
-		fDb = nullptr;
 		return B_ERROR;
 	}
 	sqlite3_busy_timeout(fDb, kBusyTimeoutMs);
-	chmod(path.c_str(), 0600);
+	auto failed = [this]() -> status_t {
+		int code = sqlite3_errcode(fDb);
+		return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? B_BAD_DATA : B_ERROR;
+	};
 	if (Exec("PRAGMA journal_mode=WAL;") != B_OK || Exec("PRAGMA synchronous=NORMAL;") != B_OK)
-		return B_ERROR;
+		return failed();
 	if (Exec("BEGIN IMMEDIATE;") != B_OK)
-		return B_ERROR;
+		return failed();
 	if (Exec(kSchema) != B_OK) {
+		status_t status = failed();
 		Exec("ROLLBACK;");
-		return B_ERROR;
+		return status;
 	}
 	int64 now = real_time_clock();
 	for (const char* name : {"name", "BEOS:TYPE"}) {
@@ -313,7 +340,9 @@ status_t VolumeIndex::Open()
 		st.Int(4, now);
 		st.Run();
 	}
-	return Exec("COMMIT;");
+	if (Exec("COMMIT;") != B_OK)
+		return failed();
+	return B_OK;
 }
 
 std::string VolumeIndex::FillRoot() const

@@ -260,3 +260,24 @@ TEST(IndexTools, MkindexLsindexQueryReindex)
 	EXPECT_EQ(RunTool("reindex", {}).exit, 2);
 	EXPECT_EQ(RunTool("lsindex", {"--help"}).exit, 0);
 }
+
+TEST(Index, DamagedDatabaseIsSetAsideAndRebuiltByReindex)
+{
+	dev_t device = BootDevice();
+	VolumeIndex::CloseAll();
+	std::string database = VolumeIndex::DatabasePath(device);
+	ASSERT_FALSE(database.empty());
+	ASSERT_TRUE(testenv::WriteFile(database, std::string(8192, 'x')));
+	unlink((database + "-wal").c_str());
+	unlink((database + "-shm").c_str());
+
+	MakeEventIndexes();
+	std::string folder = MakeFolder("damaged");
+	MakeEvent(folder + "/ev", "text/x-Agendo", "Rule", "", "");
+	EXPECT_EQ(RunQuery("((EVENT:Alarm=Rule)&&(BEOS:TYPE=='text/x-Agendo'))", folder),
+		(std::set<std::string>{"ev"}));
+	struct stat st;
+	EXPECT_EQ(stat((database + ".damaged").c_str(), &st), 0);
+	ASSERT_EQ(stat(database.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
