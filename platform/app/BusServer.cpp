@@ -1,15 +1,17 @@
 #include "BusServer.h"
 
-#include <QObject>
-#include <QSocketNotifier>
-
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "BMessage.h"
 #include "BusSocket.h"
@@ -17,17 +19,19 @@
 
 namespace {
 
-BusServer::PeerCheck sPeerCheck = nullptr;
+std::atomic<BusServer::PeerCheck> sPeerCheck{nullptr};
 
 constexpr int kWriteTimeoutMs = 2000;
 constexpr size_t kMaxConnections = 64;
 
 } // namespace
 
+// The server runs on a thread of its own, so that other programs get their
+// answers (and their messages are taken) while the application's GUI thread
+// is busy; delivered messages are posted to the application's looper.
 struct BusServer::Private {
 	struct Connection {
 		int fd = -1;
-		QSocketNotifier* notifier = nullptr;
 		bus::FrameParser parser;
 	};
 
@@ -35,15 +39,49 @@ struct BusServer::Private {
 	Deliverer deliver;
 	InfoProvider info;
 	int listenFd = -1;
-	QSocketNotifier* listenNotifier = nullptr;
+	int wakeFd = -1;
+	std::thread thread;
 	std::list<Connection> connections;
+	std::atomic<int32> refused{0};
+	std::atomic<int32> delivered{0};
 
+	void Serve();
 	void Accept();
-	void Read(int fd);
-	void Drop(int fd);
-	// False when the connection must be closed.
+	// False when the connection is to be closed.
+	bool Read(Connection& connection);
 	bool Handle(Connection& connection, const bus::Frame& frame);
 };
+
+void BusServer::Private::Serve()
+{
+	for (;;) {
+		std::vector<struct pollfd> fds;
+		fds.push_back({wakeFd, POLLIN, 0});
+		fds.push_back({listenFd, POLLIN, 0});
+		for (const Connection& connection : connections)
+			fds.push_back({connection.fd, POLLIN, 0});
+		int ready = poll(fds.data(), fds.size(), -1);
+		if (ready < 0) {
+			if (errno == EINTR)
+				continue;
+			return;
+		}
+		if (fds[0].revents)
+			return;
+		// Connections first (their order matches fds from index 2 on).
+		size_t index = 2;
+		for (auto it = connections.begin(); it != connections.end(); index++) {
+			if (fds[index].revents && !Read(*it)) {
+				close(it->fd);
+				it = connections.erase(it);
+			} else {
+				++it;
+			}
+		}
+		if (fds[1].revents)
+			Accept();
+	}
+}
 
 void BusServer::Private::Accept()
 {
@@ -57,10 +95,11 @@ void BusServer::Private::Accept()
 		pid_t pid = 0;
 		uid_t uid = 0;
 		bool known = bus::PeerCredentials(fd, &pid, &uid);
-		bool allowed = known && (sPeerCheck ? sPeerCheck(uid) : bus::PeerAllowed(uid));
+		BusServer::PeerCheck check = sPeerCheck.load();
+		bool allowed = known && (check ? check(uid) : bus::PeerAllowed(uid));
 		if (!allowed) {
 			diagnostic("bus: refused a peer (pid %d, uid %d)\n", int(pid), int(uid));
-			owner->fRefusedPeers++;
+			refused++;
 			close(fd);
 			continue;
 		}
@@ -69,26 +108,16 @@ void BusServer::Private::Accept()
 			continue;
 		}
 		connections.emplace_back();
-		Connection& connection = connections.back();
-		connection.fd = fd;
-		connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-		QObject::connect(connection.notifier, &QSocketNotifier::activated,
-			[this, fd]() { Read(fd); });
+		connections.back().fd = fd;
 	}
 }
 
-void BusServer::Private::Read(int fd)
+bool BusServer::Private::Read(Connection& connection)
 {
-	auto it = connections.begin();
-	while (it != connections.end() && it->fd != fd)
-		++it;
-	if (it == connections.end())
-		return;
-	Connection& connection = *it;
 	char chunk[16384];
-	bool closed = false;
+	bool open = true;
 	for (;;) {
-		ssize_t got = recv(fd, chunk, sizeof(chunk), 0);
+		ssize_t got = recv(connection.fd, chunk, sizeof(chunk), 0);
 		if (got > 0) {
 			connection.parser.Feed(chunk, size_t(got));
 			continue;
@@ -96,22 +125,19 @@ void BusServer::Private::Read(int fd)
 		if (got < 0 && errno == EINTR)
 			continue;
 		if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-			closed = true;
+			open = false;
 		break;
 	}
 	bus::Frame frame;
 	while (connection.parser.Next(&frame)) {
-		if (!Handle(connection, frame)) {
-			closed = true;
-			break;
-		}
+		if (!Handle(connection, frame))
+			return false;
 	}
 	if (connection.parser.Failed()) {
-		bus::WriteFrame(fd, bus::kFrameRefused, nullptr, 0, kWriteTimeoutMs);
-		closed = true;
+		bus::WriteFrame(connection.fd, bus::kFrameRefused, nullptr, 0, kWriteTimeoutMs);
+		return false;
 	}
-	if (closed)
-		Drop(fd);
+	return open;
 }
 
 bool BusServer::Private::Handle(Connection& connection, const bus::Frame& frame)
@@ -124,10 +150,10 @@ bool BusServer::Private::Handle(Connection& connection, const bus::Frame& frame)
 				bus::WriteFrame(connection.fd, bus::kFrameRefused, nullptr, 0, kWriteTimeoutMs);
 				return false;
 			}
-			bus::WriteFrame(connection.fd, bus::kFrameAck, nullptr, 0, kWriteTimeoutMs);
-			owner->fDelivered++;
 			if (deliver)
 				deliver(message);
+			delivered++;
+			bus::WriteFrame(connection.fd, bus::kFrameAck, nullptr, 0, kWriteTimeoutMs);
 			return true;
 		}
 		case bus::kFrameInfoRequest: {
@@ -143,19 +169,6 @@ bool BusServer::Private::Handle(Connection& connection, const bus::Frame& frame)
 		default:
 			bus::WriteFrame(connection.fd, bus::kFrameRefused, nullptr, 0, kWriteTimeoutMs);
 			return false;
-	}
-}
-
-void BusServer::Private::Drop(int fd)
-{
-	for (auto it = connections.begin(); it != connections.end(); ++it) {
-		if (it->fd != fd)
-			continue;
-		it->notifier->setEnabled(false);
-		it->notifier->deleteLater();
-		close(it->fd);
-		connections.erase(it);
-		return;
 	}
 }
 
@@ -195,23 +208,35 @@ status_t BusServer::Listen(const std::string& path)
 		close(fd);
 		return status_from_errno(error);
 	}
+	int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	if (wake < 0) {
+		int error = errno;
+		close(fd);
+		unlink(path.c_str());
+		return status_from_errno(error);
+	}
 	fPrivate->listenFd = fd;
-	fPrivate->listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-	Private* state = fPrivate.get();
-	QObject::connect(fPrivate->listenNotifier, &QSocketNotifier::activated,
-		[state]() { state->Accept(); });
+	fPrivate->wakeFd = wake;
 	fPath = path;
+	Private* state = fPrivate.get();
+	fPrivate->thread = std::thread([state]() { state->Serve(); });
 	return B_OK;
 }
 
 void BusServer::Close()
 {
-	while (!fPrivate->connections.empty())
-		fPrivate->Drop(fPrivate->connections.front().fd);
-	if (fPrivate->listenNotifier) {
-		fPrivate->listenNotifier->setEnabled(false);
-		delete fPrivate->listenNotifier;
-		fPrivate->listenNotifier = nullptr;
+	if (fPrivate->thread.joinable()) {
+		uint64_t one = 1;
+		if (write(fPrivate->wakeFd, &one, sizeof(one)) != ssize_t(sizeof(one)))
+			diagnostic("bus: could not stop the server thread\n");
+		fPrivate->thread.join();
+	}
+	for (Private::Connection& connection : fPrivate->connections)
+		close(connection.fd);
+	fPrivate->connections.clear();
+	if (fPrivate->wakeFd >= 0) {
+		close(fPrivate->wakeFd);
+		fPrivate->wakeFd = -1;
 	}
 	if (fPrivate->listenFd >= 0) {
 		close(fPrivate->listenFd);
@@ -227,7 +252,17 @@ bool BusServer::IsListening() const
 	return fPrivate->listenFd >= 0;
 }
 
+int32 BusServer::RefusedPeers() const
+{
+	return fPrivate->refused.load();
+}
+
+int32 BusServer::Delivered() const
+{
+	return fPrivate->delivered.load();
+}
+
 void BusServer::SetPeerCheck(PeerCheck check)
 {
-	sPeerCheck = check;
+	sPeerCheck.store(check);
 }

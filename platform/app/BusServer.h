@@ -1,9 +1,11 @@
-// The listening side of the message bus: a Unix stream socket served on the
-// GUI thread's event loop. Each connection's peer must run as our own user
-// (checked when it is accepted); others are closed unread. Whole frames are
-// handled as they arrive: a delivered message is unflattened and handed to
-// the delivery function (malformed ones are refused), an information request
-// is answered with the information message.
+// The listening side of the message bus: a Unix stream socket served by a
+// thread of its own, so that peers are answered while the application is
+// busy. Each connection's peer must run as our own user (checked when it is
+// accepted); others are closed unread. Whole frames are handled as they
+// arrive: a delivered message is unflattened and handed to the delivery
+// function on the server's thread (the application's posts it to its looper,
+// which dispatches on the GUI thread; malformed messages are refused), an
+// information request is answered with the information message.
 #pragma once
 
 #include <functional>
@@ -23,7 +25,7 @@ public:
 	~BusServer();
 
 	// Binds a socket at path (mode 0600; an existing file there is
-	// replaced), listens and starts serving. Needs the Qt application.
+	// replaced), listens and starts serving.
 	status_t Listen(const std::string& path);
 	// Stops serving, closes the connections and removes the socket file.
 	void Close();
@@ -31,8 +33,8 @@ public:
 	const std::string& Path() const { return fPath; }
 
 	// Counts of what the server did, for tests.
-	int32 RefusedPeers() const { return fRefusedPeers; }
-	int32 Delivered() const { return fDelivered; }
+	int32 RefusedPeers() const;
+	int32 Delivered() const;
 
 	// The credential check of accepted peers; replaceable for tests
 	// (nullptr restores the real one).
@@ -46,6 +48,4 @@ private:
 
 	std::unique_ptr<Private> fPrivate;
 	std::string fPath;
-	int32 fRefusedPeers = 0;
-	int32 fDelivered = 0;
 };

@@ -55,6 +55,7 @@ bool SameSignature(const std::string& a, const char* b)
 	return b && strcasecmp(a.c_str(), b) == 0;
 }
 
+// Called on the bus server's thread; the looper dispatches on the GUI thread.
 void DeliverToApp(BMessage& message)
 {
 	if (be_app)
@@ -86,16 +87,15 @@ bool ProcessGone(pid_t pid)
 }
 
 // Asks the application listening at entry for its description. A socket
-// nobody listens on any more is removed when its process has gone (or
-// always, when removeStale says so: the caller holds the signature's lock).
-bool QueryInfo(const bus::SocketEntry& entry, bus_app_info* info, bool removeStale)
+// nobody listens on any more is removed when its process has gone.
+bool QueryInfo(const bus::SocketEntry& entry, bus_app_info* info)
 {
 	pid_t peer = 0;
 	int fd = bus::Connect(entry.path, &peer);
 	if (fd < 0) {
 		if (fd == B_PERMISSION_DENIED)
 			return false;
-		if (removeStale || ProcessGone(entry.pid))
+		if (ProcessGone(entry.pid))
 			unlink(entry.path.c_str());
 		return false;
 	}
@@ -298,12 +298,18 @@ status_t message_bus_register(const char* signature, uint32 launchFlags)
 	for (const bus::SocketEntry& entry : bus::ListSockets(base)) {
 		if (entry.pid == getpid())
 			continue;
-		bus_app_info info;
-		if (!QueryInfo(entry, &info, true) || !SameSignature(info.signature, signature))
+		// A listener that takes the connection runs (it may still be starting
+		// up); a socket nobody listens on is left over and goes.
+		int fd = bus::Connect(entry.path);
+		if (fd < 0) {
+			if (fd != B_PERMISSION_DENIED)
+				unlink(entry.path.c_str());
 			continue;
+		}
+		close(fd);
 		if (mode == B_SINGLE_LAUNCH || mode == B_EXCLUSIVE_LAUNCH) {
 			diagnostic("bus: %s runs already (process %d); handing over\n", signature,
-				int(info.team));
+				int(entry.pid));
 			HandOver(entry.path);
 			fflush(stdout);
 			fflush(stderr);
@@ -348,7 +354,7 @@ std::vector<bus_app_info> message_bus_running(const char* signature)
 			continue;
 		}
 		bus_app_info info;
-		if (!QueryInfo(entry, &info, false))
+		if (!QueryInfo(entry, &info))
 			continue;
 		if (signature && !SameSignature(info.signature, signature))
 			continue;
@@ -374,7 +380,7 @@ status_t message_bus_send(const char* signature, const BMessage& message)
 			return B_OK;
 		}
 		bus_app_info info;
-		if (!QueryInfo(entry, &info, false) || !SameSignature(info.signature, signature))
+		if (!QueryInfo(entry, &info) || !SameSignature(info.signature, signature))
 			continue;
 		if (SendTo(entry.path, message) == B_OK)
 			return B_OK;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <cstring>
 #include <sys/socket.h>
@@ -16,7 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BApplication.h"
 #include "BMessage.h"
 #include "BusServer.h"
 #include "BusSocket.h"
@@ -24,23 +24,10 @@
 
 namespace {
 
-BApplication* App()
-{
-	static BApplication* app = new BApplication("application/x-vnd.agendo-bus-server-test");
-	return app;
-}
-
-// Runs work on a thread while the application's loop serves the server,
-// then ends the loop.
+// The server serves on its own thread; work plays the peers.
 void ServeWhile(const std::function<void()>& work)
 {
-	BApplication* app = App();
-	std::thread worker([&]() {
-		work();
-		app->PostMessage(B_QUIT_REQUESTED);
-	});
-	app->Run();
-	worker.join();
+	work();
 }
 
 std::string Flat(const BMessage& message)
@@ -76,11 +63,14 @@ class BusServerTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		App();
 		fFolder = testenv::Root() + "/server-" + std::to_string(fCounter++);
 		ASSERT_EQ(mkdir(fFolder.c_str(), 0700), 0);
 		fPath = fFolder + "/socket";
-		fServer.reset(new BusServer([this](BMessage& message) { fReceived.push_back(message.what); },
+		fServer.reset(new BusServer(
+			[this](BMessage& message) {
+				std::lock_guard<std::mutex> lock(fLock);
+				fReceived.push_back(message.what);
+			},
 			[](BMessage* info) { info->AddString("signature", "test/x"); }));
 		ASSERT_EQ(fServer->Listen(fPath), B_OK);
 	}
@@ -95,6 +85,7 @@ protected:
 	std::string fFolder;
 	std::string fPath;
 	std::unique_ptr<BusServer> fServer;
+	std::mutex fLock;
 	std::vector<uint32> fReceived;
 };
 
@@ -112,7 +103,8 @@ TEST_F(BusServerTest, DeliversAndAcknowledgesAMessageOfTheSameUser)
 	EXPECT_EQ(outcome.read, B_OK);
 	EXPECT_EQ(outcome.kind, bus::kFrameAck);
 	EXPECT_EQ(fServer->Delivered(), 1);
-	// Delivery happens on the loop, before the quit that follows it.
+	// The message was handed on before it was acknowledged.
+	std::lock_guard<std::mutex> lock(fLock);
 	ASSERT_EQ(fReceived.size(), 1u);
 	EXPECT_EQ(fReceived[0], uint32('hell'));
 }

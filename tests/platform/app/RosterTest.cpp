@@ -222,6 +222,24 @@ TEST_F(RosterTest, SecondLaunchHandsItsArgumentsAndFilesToTheRunningInstance)
 	EXPECT_EQ(running[0].team, first);
 }
 
+TEST_F(RosterTest, AnInstanceStillStartingUpTakesTheSecondLaunch)
+{
+	// The first instance listens but does not serve its loop for a while.
+	team_id first = spawn_program(TestAppPath().c_str(), 0, nullptr,
+		std::vector<const char*>{"ROSTER_TEST_BUSY_MS=4000", nullptr}.data());
+	ASSERT_GT(first, 0);
+	ASSERT_EQ(message_bus_wait_for_team(kSingle, first, 10000), B_OK);
+	EXPECT_EQ(RunToEnd(TestAppPath(), {"while busy"}, {}), 0);
+	ASSERT_TRUE(WaitUntil([&]() { return Contains(Items(fOut, "argv"), "while busy"); }));
+	// The second launch did not take the busy one for absent and stay.
+	std::set<int> pids;
+	Items(fOut, "ready", &pids);
+	EXPECT_EQ(pids, std::set<int>{int(first)});
+	std::set<int> argvPids;
+	Items(fOut, "argv", &argvPids);
+	EXPECT_EQ(argvPids, std::set<int>{int(first)});
+}
+
 TEST_F(RosterTest, LaunchOfARunningSingleLaunchProgramDeliversToIt)
 {
 	pid_t first = StartReady();

@@ -7,7 +7,8 @@
 //   msg:<pid>:<text>       the string "text" of a 'RTst' message, or
 //                          "relaunch" for B_SILENT_RELAUNCH
 // ROSTER_TEST_MODE "multi" registers it for multiple launch (single launch
-// otherwise), ROSTER_TEST_SIGNATURE gives the signature. 'RQut' ends it; so
+// otherwise), ROSTER_TEST_SIGNATURE gives the signature, ROSTER_TEST_BUSY_MS
+// keeps it busy that long before its loop runs. 'RQut' ends it; so
 // does an alarm after a while, so that no test leaves it behind.
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,9 @@ int main()
 		getenv("ROSTER_TEST_OUT"));
 	if (app.InitCheck() != B_OK)
 		return 1;
+	// A program that is slow to get going (ROSTER_TEST_BUSY_MS).
+	if (const char* busy = getenv("ROSTER_TEST_BUSY_MS"))
+		usleep(useconds_t(atoi(busy)) * 1000);
 	app.Run();
 	return 0;
 }
