@@ -145,3 +145,5 @@ status_t BBox::SetLabel(BView* viewLabel)
 	Invalidate();
 	return B_OK;
 }
+
+B_REGISTER_ARCHIVABLE(BBox);

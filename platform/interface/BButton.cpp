@@ -102,3 +102,5 @@ status_t BButton::Invoke(BMessage* message)
 {
 	return BControl::Invoke(message);
 }
+
+B_REGISTER_ARCHIVABLE(BButton);

@@ -63,3 +63,5 @@ void BCheckBox::GetPreferredSize(float* width, float* height)
 {
 	style_support::preferred_size(this, style_support::kCheckBox, Label(), width, height);
 }
+
+B_REGISTER_ARCHIVABLE(BCheckBox);

@@ -89,3 +89,5 @@ void BRadioButton::GetPreferredSize(float* width, float* height)
 {
 	style_support::preferred_size(this, style_support::kRadioButton, Label(), width, height);
 }
+
+B_REGISTER_ARCHIVABLE(BRadioButton);

@@ -88,3 +88,5 @@ void BStringView::SetAlignment(alignment flag)
 	fAlignment = flag;
 	Invalidate();
 }
+
+B_REGISTER_ARCHIVABLE(BStringView);

@@ -1161,3 +1161,5 @@ void BView::EndLineArray()
 	}
 	fState->high = high;
 }
+
+B_REGISTER_ARCHIVABLE(BView);

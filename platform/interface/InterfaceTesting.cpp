@@ -248,6 +248,14 @@ status_t test_drop_files(BWindow* window, BPoint where, const char* const* paths
 	return B_OK;
 }
 
+status_t test_close_window(BWindow* window)
+{
+	if (window == nullptr)
+		return B_BAD_VALUE;
+	window->Backing()->Widget()->close();
+	return B_OK;
+}
+
 void test_process_events()
 {
 	for (int i = 0; i < 20; i++) {

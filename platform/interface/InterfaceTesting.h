@@ -27,6 +27,8 @@ status_t test_key_up(BWindow* window, uint32 key, uint32 modifiers = 0, uint32 m
 status_t test_type(BWindow* window, const char* text);
 // Files dropped from the desktop's file manager.
 status_t test_drop_files(BWindow* window, BPoint where, const char* const* paths, int32 count);
+// The close button of the window's title bar.
+status_t test_close_window(BWindow* window);
 // Runs the event loop until nothing is pending.
 void test_process_events();
 // The window's content as it would be shown, in B_RGBA32; the caller

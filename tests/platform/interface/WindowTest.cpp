@@ -1,0 +1,346 @@
+// Windows and the view tree: frames, resizing modes, closing, hooks,
+// archives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppDefs.h"
+#include "BMessage.h"
+#include "BMessenger.h"
+#include "BView.h"
+#include "BWindow.h"
+#include "InterfaceTestSupport.h"
+
+using namespace interface_test;
+
+namespace {
+
+struct ResizeCase {
+	const char* name;
+	uint32 mode;
+	BRect after;  // the child's frame after the parent grew by 40 by 20
+};
+
+class ResizingModes : public ::testing::TestWithParam<ResizeCase> {};
+
+class FrameView : public BView {
+public:
+	FrameView(BRect frame, uint32 mode, uint32 flags = B_FRAME_EVENTS)
+		: BView(frame, "child", mode, flags)
+	{
+	}
+	void FrameResized(float w, float h) override { resized.push_back(BPoint(w, h)); }
+	void FrameMoved(BPoint where) override { moved.push_back(where); }
+	std::vector<BPoint> resized, moved;
+};
+
+} // namespace
+
+TEST_P(ResizingModes, ChildFollowsItsParent)
+{
+	const ResizeCase& c = GetParam();
+	BWindow* window = MakeWindow(199, 199);
+	window->Lock();
+	BView* parent = new BView(BRect(0, 0, 99, 99), "parent", B_FOLLOW_NONE, 0);
+	FrameView* child = new FrameView(BRect(20, 30, 49, 59), c.mode);
+	parent->AddChild(child);
+	window->AddChild(parent);
+	parent->ResizeBy(40, 20);
+	window->Unlock();
+	EXPECT_EQ(child->Frame(), c.after);
+	bool sizeChanged = c.after.Width() != 29 || c.after.Height() != 29;
+	bool moved = c.after.LeftTop() != BPoint(20, 30);
+	EXPECT_EQ(child->resized.size(), sizeChanged ? 1u : 0u);
+	EXPECT_EQ(child->moved.size(), moved ? 1u : 0u);
+	if (sizeChanged && !child->resized.empty()) {
+		EXPECT_EQ(child->resized[0], BPoint(c.after.Width(), c.after.Height()));
+	}
+	CloseWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResizingModes, ::testing::Values(
+	ResizeCase{"None", B_FOLLOW_NONE, BRect(20, 30, 49, 59)},
+	ResizeCase{"LeftTop", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(20, 30, 49, 59)},
+	ResizeCase{"Right", B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(60, 30, 89, 59)},
+	ResizeCase{"Bottom", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(20, 50, 49, 79)},
+	ResizeCase{"LeftRight", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(20, 30, 89, 59)},
+	ResizeCase{"TopBottom", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(20, 30, 49, 79)},
+	ResizeCase{"AllSides", B_FOLLOW_ALL_SIDES, BRect(20, 30, 89, 79)},
+	ResizeCase{"RightBottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(60, 50, 89, 79)},
+	ResizeCase{"Centred", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(40, 40, 69, 69)}),
+	[](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+TEST(ResizingModesNested, GrandchildrenFollowTheirResizedParent)
+{
+	BWindow* window = MakeWindow(199, 199);
+	window->Lock();
+	BView* all = new BView(window->Bounds(), "all", B_FOLLOW_ALL_SIDES, 0);
+	BView* bottomBar = new BView(BRect(0, 180, 199, 199), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0);
+	BView* button = new BView(BRect(150, 2, 195, 17), "button", B_FOLLOW_RIGHT | B_FOLLOW_TOP, 0);
+	bottomBar->AddChild(button);
+	all->AddChild(bottomBar);
+	window->AddChild(all);
+	window->ResizeTo(299, 249);
+	window->Unlock();
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 299, 249));
+	EXPECT_EQ(all->Frame(), BRect(0, 0, 299, 249));
+	EXPECT_EQ(bottomBar->Frame(), BRect(0, 230, 299, 249));
+	EXPECT_EQ(button->Frame(), BRect(250, 2, 295, 17));
+	EXPECT_EQ(button->ConvertToScreen(BPoint(0, 0)), BPoint(100 + 250, 100 + 232));
+	CloseWindow(window);
+}
+
+namespace {
+
+class HookWindow : public BWindow {
+public:
+	HookWindow(bool agree)
+		: BWindow(BRect(50, 60, 249, 159), "Hooks", B_DOCUMENT_WINDOW, 0), fAgree(agree)
+	{
+	}
+	bool QuitRequested() override
+	{
+		asked++;
+		return fAgree;
+	}
+	void FrameResized(float w, float h) override { resized.push_back(BPoint(w, h)); }
+	void FrameMoved(BPoint where) override { moved.push_back(where); }
+	int asked = 0;
+	std::vector<BPoint> resized, moved;
+
+private:
+	bool fAgree;
+};
+
+} // namespace
+
+TEST(Windows, FrameIsTheContentAreaOnScreen)
+{
+	EnsureApplication();
+	HookWindow* window = new HookWindow(true);
+	EXPECT_EQ(window->Frame(), BRect(50, 60, 249, 159));
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 199, 99));
+	EXPECT_TRUE(window->IsHidden());
+	window->Show();
+	EXPECT_FALSE(window->IsHidden());
+	window->Lock();
+	window->MoveTo(70, 80);
+	window->ResizeBy(10, 20);
+	window->Unlock();
+	test_process_events();
+	EXPECT_EQ(window->Frame(), BRect(70, 80, 279, 199));
+	ASSERT_FALSE(window->resized.empty());
+	EXPECT_EQ(window->resized.back(), BPoint(209, 119));
+	ASSERT_FALSE(window->moved.empty());
+	EXPECT_EQ(window->moved.back(), BPoint(70, 80));
+	EXPECT_EQ(window->ConvertToScreen(BPoint(5, 6)), BPoint(75, 86));
+	EXPECT_EQ(window->ConvertFromScreen(BPoint(75, 86)), BPoint(5, 6));
+	window->Hide();
+	EXPECT_TRUE(window->IsHidden());
+	CloseWindow(window);
+}
+
+TEST(Windows, SizeLimitsClampResizing)
+{
+	BWindow* window = MakeWindow(199, 99);
+	window->Lock();
+	window->SetSizeLimits(150, 300, 80, 200);
+	window->ResizeTo(1000, 10);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 80));
+	window->ResizeTo(100, 1000);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 150, 200));
+	float minW, maxW, minH, maxH;
+	window->GetSizeLimits(&minW, &maxW, &minH, &maxH);
+	EXPECT_EQ(minW, 150);
+	EXPECT_EQ(maxH, 200);
+	window->Unlock();
+	CloseWindow(window);
+}
+
+TEST(Windows, TypesLooksTitleAndWorkspaces)
+{
+	BWindow* window = MakeWindow();
+	window->Lock();
+	EXPECT_EQ(window->Type(), B_TITLED_WINDOW);
+	window->SetType(B_BORDERED_WINDOW);
+	EXPECT_EQ(window->Type(), B_BORDERED_WINDOW);
+	EXPECT_EQ(window->Look(), B_BORDERED_WINDOW_LOOK);
+	window->SetLook(B_MODAL_WINDOW_LOOK);
+	EXPECT_EQ(window->Look(), B_MODAL_WINDOW_LOOK);
+	window->SetFeel(B_MODAL_APP_WINDOW_FEEL);
+	EXPECT_TRUE(window->IsModal());
+	window->SetType(B_FLOATING_WINDOW);
+	EXPECT_TRUE(window->IsFloating());
+	window->SetTitle("Next events");
+	EXPECT_STREQ(window->Title(), "Next events");
+	EXPECT_EQ(window->Workspaces(), 1u << current_workspace());
+	window->SetWorkspaces(B_ALL_WORKSPACES);
+	EXPECT_EQ(window->Workspaces(), B_ALL_WORKSPACES);
+	window->SetFlags(B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	EXPECT_EQ(window->Flags(), uint32(B_NOT_RESIZABLE | B_NOT_ZOOMABLE));
+	window->Unlock();
+	EXPECT_EQ(count_workspaces(), 4);
+	CloseWindow(window);
+}
+
+TEST(Windows, ClosingAsksQuitRequested)
+{
+	EnsureApplication();
+	HookWindow* stubborn = new HookWindow(false);
+	stubborn->Show();
+	BMessenger stubbornMessenger(stubborn);
+	test_close_window(stubborn);
+	test_process_events();
+	EXPECT_EQ(stubborn->asked, 1);
+	EXPECT_TRUE(stubbornMessenger.IsValid());
+
+	HookWindow* willing = new HookWindow(true);
+	willing->Show();
+	BMessenger willingMessenger(willing);
+	test_close_window(willing);
+	test_process_events();
+	// The window said yes and is gone.
+	EXPECT_FALSE(willingMessenger.IsValid());
+	CloseWindow(stubborn);
+}
+
+TEST(Windows, NotClosableIgnoresTheCloseButton)
+{
+	EnsureApplication();
+	HookWindow* window = new HookWindow(true);
+	window->SetFlags(B_NOT_CLOSABLE);
+	window->Show();
+	test_close_window(window);
+	test_process_events();
+	EXPECT_EQ(window->asked, 0);
+	CloseWindow(window);
+}
+
+namespace {
+
+class TreeView : public BView {
+public:
+	TreeView(const char* name, std::vector<std::string>* log, uint32 flags = 0)
+		: BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, flags), fLog(log)
+	{
+	}
+	void AttachedToWindow() override { fLog->push_back(std::string("attached ") + Name()); }
+	void AllAttached() override { fLog->push_back(std::string("all attached ") + Name()); }
+	void DetachedFromWindow() override { fLog->push_back(std::string("detached ") + Name()); }
+	void Pulse() override { fLog->push_back(std::string("pulse ") + Name()); }
+
+private:
+	std::vector<std::string>* fLog;
+};
+
+} // namespace
+
+TEST(ViewTree, AttachHooksRunParentsFirstAndAllAttachedChildrenFirst)
+{
+	std::vector<std::string> log;
+	BWindow* window = MakeWindow();
+	window->Lock();
+	TreeView* parent = new TreeView("parent", &log);
+	TreeView* child = new TreeView("child", &log);
+	parent->AddChild(child);
+	window->AddChild(parent);
+	EXPECT_EQ(log, (std::vector<std::string>{"attached parent", "attached child",
+		"all attached child", "all attached parent"}));
+	EXPECT_EQ(child->Window(), window);
+	EXPECT_EQ(child->Parent(), parent);
+	EXPECT_EQ(window->FindView("child"), child);
+	EXPECT_EQ(window->CountChildren(), 1);
+	EXPECT_EQ(window->ChildAt(0), parent);
+	log.clear();
+	EXPECT_TRUE(parent->RemoveSelf());
+	EXPECT_EQ(child->Window(), nullptr);
+	EXPECT_EQ(log, (std::vector<std::string>{"detached parent", "detached child"}));
+	EXPECT_EQ(window->FindView("child"), nullptr);
+	window->Unlock();
+	delete parent;
+	CloseWindow(window);
+}
+
+TEST(ViewTree, PulseReachesOnlyViewsThatAskForIt)
+{
+	std::vector<std::string> log;
+	BWindow* window = MakeWindow();
+	window->Lock();
+	window->AddChild(new TreeView("quiet", &log));
+	window->AddChild(new TreeView("pulsing", &log, B_PULSE_NEEDED));
+	window->SetPulseRate(1000000);
+	EXPECT_EQ(window->PulseRate(), 1000000);
+	log.clear();
+	window->Unlock();
+	window->PostMessage(B_PULSE);
+	test_process_events();
+	EXPECT_EQ(log, (std::vector<std::string>{"pulse pulsing"}));
+	CloseWindow(window);
+}
+
+TEST(ViewTree, HiddenViewsAndTheirChildren)
+{
+	BWindow* window = MakeWindow();
+	window->Lock();
+	BView* parent = new BView(BRect(0, 0, 50, 50), "p", B_FOLLOW_NONE, 0);
+	BView* child = new BView(BRect(0, 0, 10, 10), "c", B_FOLLOW_NONE, 0);
+	parent->AddChild(child);
+	window->AddChild(parent);
+	EXPECT_FALSE(child->IsHidden());
+	parent->Hide();
+	EXPECT_TRUE(child->IsHidden());
+	EXPECT_TRUE(parent->IsHidden());
+	parent->Show();
+	EXPECT_FALSE(child->IsHidden());
+	EXPECT_EQ(window->FindView(BPoint(5, 5)), child);
+	EXPECT_EQ(window->FindView(BPoint(30, 30)), parent);
+	window->Unlock();
+	CloseWindow(window);
+}
+
+TEST(ViewArchive, FrameNameModeFlagsColoursAndChildrenSurvive)
+{
+	EnsureApplication();
+	BView original(BRect(1, 2, 15, 16), "Vigilbar", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+		B_WILL_DRAW | B_PULSE_NEEDED);
+	original.SetViewColor(10, 20, 30);
+	original.SetHighColor(40, 50, 60, 70);
+	original.SetLowColor(80, 90, 100);
+	original.SetFontSize(11);
+	original.AddChild(new BView(BRect(0, 0, 3, 3), "inner", B_FOLLOW_NONE, 0));
+	BMessage archive;
+	ASSERT_EQ(original.Archive(&archive, true), B_OK);
+	BArchivable* object = instantiate_object(&archive);
+	BView* copy = dynamic_cast<BView*>(object);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(copy->Frame(), original.Frame());
+	EXPECT_STREQ(copy->Name(), "Vigilbar");
+	EXPECT_EQ(copy->ResizingMode(), original.ResizingMode());
+	EXPECT_EQ(copy->Flags(), original.Flags());
+	EXPECT_EQ(copy->ViewColor(), make_color(10, 20, 30));
+	EXPECT_EQ(copy->HighColor(), make_color(40, 50, 60, 70));
+	EXPECT_EQ(copy->LowColor(), make_color(80, 90, 100));
+	BFont font;
+	copy->GetFont(&font);
+	EXPECT_EQ(font.Size(), 11);
+	ASSERT_EQ(copy->CountChildren(), 1);
+	EXPECT_STREQ(copy->ChildAt(0)->Name(), "inner");
+	delete copy;
+
+	BMessage shallow;
+	ASSERT_EQ(original.Archive(&shallow, false), B_OK);
+	BView* alone = dynamic_cast<BView*>(instantiate_object(&shallow));
+	ASSERT_NE(alone, nullptr);
+	EXPECT_EQ(alone->CountChildren(), 0);
+	delete alone;
+}
+
+TEST(ViewArchive, MalformedArchiveGivesNoView)
+{
+	BMessage bogus('junk');
+	bogus.AddString("class", "NoSuchView");
+	EXPECT_EQ(instantiate_object(&bogus), nullptr);
+	BMessage empty;
+	EXPECT_EQ(BView::Instantiate(&empty), nullptr);
+}
