@@ -226,6 +226,15 @@ VolumeIndex* VolumeIndex::ForDevice(dev_t device)
 {
 	std::lock_guard<std::mutex> guard(gIndexesLock);
 	auto& indexes = open_indexes();
+	// A forked child must not use its parent's connections (nor close
+	// them): it leaves them alone and opens its own.
+	static pid_t owner = getpid();
+	if (getpid() != owner) {
+		for (auto& entry : indexes)
+			entry.second.release();
+		indexes.clear();
+		owner = getpid();
+	}
 	auto found = indexes.find(device);
 	if (found != indexes.end())
 		return found->second.get();

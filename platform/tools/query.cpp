@@ -1,11 +1,14 @@
 // query [-a] PREDICATE: prints the paths of the files that match, one per line.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "BEntry.h"
 #include "BQuery.h"
 #include "BVolume.h"
 #include "BVolumeRoster.h"
+#include "VolumeIndex.h"
 
 namespace {
 
@@ -78,9 +81,13 @@ int main(int argc, char** argv)
 		}
 		return run(volume, predicate);
 	}
+	// Every volume that has an index; none is made for the others.
 	int result = 0;
-	while (roster.GetNextVolume(&volume) == B_OK)
-		if (volume.KnowsQuery() && run(volume, predicate) != 0)
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		std::string database = VolumeIndex::DatabasePath(volume.Device());
+		if (volume.KnowsQuery() && !database.empty() && access(database.c_str(), F_OK) == 0
+			&& run(volume, predicate) != 0)
 			result = 1;
+	}
 	return result;
 }

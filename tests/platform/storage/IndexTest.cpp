@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BFile.h"
 #include "BNode.h"
+#include "BNodeInfo.h"
 #include "BQuery.h"
 #include "BString.h"
 #include "BVolume.h"
@@ -280,4 +282,38 @@ TEST(Index, DamagedDatabaseIsSetAsideAndRebuiltByReindex)
 	EXPECT_EQ(stat((database + ".damaged").c_str(), &st), 0);
 	ASSERT_EQ(stat(database.c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Index, TwoProgramsWriteAtOnce)
+{
+	MakeEventIndexes();
+	std::string folder = MakeFolder("together");
+	const int kEach = 150;
+	// The parent has its index open already; the child must open its own.
+	RunQuery("EVENT:Alarm=*", folder);
+	auto make = [&](const char* prefix) {
+		int failures = 0;
+		for (int i = 0; i < kEach; i++) {
+			std::string path = folder + "/" + prefix + std::to_string(i);
+			BFile file(path.c_str(), B_CREATE_FILE | B_READ_WRITE);
+			BString alarm("PT5M");
+			if (file.InitCheck() != B_OK || BNodeInfo(&file).SetType("text/x-Agendo") != B_OK
+				|| file.WriteAttrString("EVENT:Alarm", &alarm) != B_OK)
+				failures++;
+		}
+		return failures;
+	};
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+		_exit(make("child") == 0 ? 0 : 1);
+	EXPECT_EQ(make("parent"), 0);
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	std::set<std::string> found =
+		RunQuery("((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Agendo'))", folder);
+	EXPECT_EQ(found.size(), size_t(2 * kEach));
+	EXPECT_EQ(found.count("child0") + found.count("parent0"), 2u);
 }
