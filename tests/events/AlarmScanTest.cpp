@@ -160,6 +160,45 @@ TEST_F(AlarmScanTest, WritesTheStateOfEveryScannedEvent)
 	}
 }
 
+// Attributes written by other programs: short times, alarm texts without
+// their NUL, and texts far longer than any alarm choice.
+TEST_F(AlarmScanTest, ToleratesDamagedAttributes)
+{
+	std::string shortStart = Add({.name = "Short start", .alarm = "PT15M", .start = At(15, 14),
+		.warn = "idle"});
+	std::string noNul = Add({.name = "No NUL", .alarm = "PT15M", .start = At(15, 14)});
+	std::string huge = Add({.name = "Huge alarm", .alarm = "PT15M", .start = At(15, 14)});
+	std::string noStart = Add({.name = "No start", .alarm = "PT15M", .start = At(15, 14),
+		.warn = "next", .writeStart = false});
+	{
+		BFile file(shortStart.c_str(), B_READ_WRITE);
+		int16 half = 1;
+		file.WriteAttr(EVENT_ATTR_TSTART, B_TIME_TYPE, 0, &half, sizeof(half));
+	}
+	{
+		BFile file(noNul.c_str(), B_READ_WRITE);
+		file.WriteAttr(EVENT_ATTR_ALARM, B_STRING_TYPE, 0, "PT15M", 5);
+	}
+	{
+		BFile file(huge.c_str(), B_READ_WRITE);
+		std::string text(20000, 'x');
+		file.WriteAttr(EVENT_ATTR_ALARM, B_STRING_TYPE, 0, text.c_str(), text.size() + 1);
+	}
+	AllEventInAlert(&fList, false, true);
+	EXPECT_EQ(WarnOf(shortStart), "idle");
+	EXPECT_EQ(WarnOf(noStart), "next");
+	EXPECT_EQ(WarnOf(noNul), "wait");
+	EXPECT_EQ(WarnOf(huge), "wait");	// an unknown choice counts as no lead
+	const EvCLink* link = Find(fList, "No NUL");
+	ASSERT_NE(link, nullptr);
+	EXPECT_EQ(link->fAlarmSec, uint32(13 * 3600 + 45 * 60));
+	link = Find(fList, "Huge alarm");
+	ASSERT_NE(link, nullptr);
+	EXPECT_EQ(link->fAlarmSec, uint32(14 * 3600));
+	EXPECT_EQ(Find(fList, "Short start"), nullptr);
+	EXPECT_EQ(Find(fList, "No start"), nullptr);
+}
+
 TEST_F(AlarmScanTest, EqualAlarmSecondsKeepTheOrderOfTheQuery)
 {
 	for (const char* name : {"Same A", "Same B", "Same C", "Earlier"})
