@@ -197,6 +197,37 @@ TEST_F(SharedWindowsTest, TheRowOfTheOpenEventIsHighlighted)
 	Close(window);
 }
 
+// A week view: eight columns, the cells of the shown week taken from the
+// day map at the week's offset; a daily rule across the week and a single
+// event on its Thursday.
+TEST_F(SharedWindowsTest, WeekRowsDrawTheDaysOfTheShownWeek)
+{
+	fList.AddItem(Entry("Course", 8 * 3600, -1, LocalTime(2008, 1, 8, 8)));
+	fList.AddItem(Entry("Dinner", 19 * 3600, -1, LocalTime(2008, 1, 17, 19)));
+	EvCLink* course = static_cast<EvCLink*>(fList.ItemAt(0));
+	course->fKind = EV_KIND_DAILY;
+	course->fStart = int32(LocalTime(2008, 1, 8, 8));
+	course->fEnd = int32(LocalTime(2008, 1, 16, 9));
+	EvCLink* dinner = static_cast<EvCLink*>(fList.ItemAt(1));
+	dinner->fKind = EV_KIND_SINGLE;
+	dinner->fStart = int32(LocalTime(2008, 1, 17, 19));
+	BWindow* window = new BWindow(BRect(100, 100, 420, 150), "Week", B_TITLED_WINDOW, 0);
+	BView* parent = new BView(window->Bounds(), "week", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	window->AddChild(parent);
+	Datum shown(int32(LocalTime(2008, 1, 15)));
+	int32 row = 0;
+	for (EvCLink* link : {course, dinner}) {
+		link->PokeDays(&shown);
+		link->fWeekOffset = 12;	// the week of Sunday the 13th
+		link->AddAsChildView(parent, row++, 8, false);
+	}
+	EXPECT_EQ(std::string(course->fDayMap).substr(19, 8), "11111000");
+	EXPECT_EQ(std::string(dinner->fDayMap).substr(19, 8), "00000100");
+	window->Show();
+	Render(window, "week-rows.png");
+	Close(window);
+}
+
 TEST_F(SharedWindowsTest, ClickingARowOpensItsEvent)
 {
 	TrackerRecorder tracker;
