@@ -1,13 +1,14 @@
 #include "TrackerApp.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QString>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "BAlert.h"
+#include "BInvoker.h"
 #include "BMessage.h"
 #include "BPath.h"
 #include "Diagnostics.h"
@@ -106,13 +107,10 @@ void TrackerApp::Report(const std::string& text)
 		fprintf(stderr, "Tracker: %s\n", text.c_str());
 		return;
 	}
-	QMessageBox* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tracker"),
-		QString::fromStdString(text), QMessageBox::Ok);
-	box->setAttribute(Qt::WA_DeleteOnClose);
-	QObject::connect(box, &QMessageBox::finished,
-		[]() { be_app->PostMessage(TrackerApp::kReportClosed); });
+	BAlert* alert = new BAlert("Tracker", text.c_str(), "OK", nullptr, nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	fReports++;
-	box->show();
+	alert->Go(new BInvoker(new BMessage(kReportClosed), be_app_messenger));
 }
 
 void TrackerApp::QuitWhenIdle()
