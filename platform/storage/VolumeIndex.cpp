@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "BDirectory.h"
@@ -194,6 +195,28 @@ std::string data_folder()
 	if (find_directory(B_USER_DATA_DIRECTORY, dev_t(-1), false, buffer, sizeof buffer) != B_OK)
 		return std::string();
 	return buffer;
+}
+
+// True when the entry (not followed if a link) has the extended attribute.
+bool has_xattr_named(const std::string& path, const std::string& name)
+{
+	ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+	if (size <= 0)
+		return false;
+	std::string names(size_t(size) + 1, '\0');
+	size = llistxattr(path.c_str(), names.data(), names.size());
+	if (size <= 0)
+		return false;
+	names.resize(size_t(size));
+	for (size_t at = 0; at < names.size();) {
+		size_t end = names.find('\0', at);
+		if (end == std::string::npos)
+			end = names.size();
+		if (names.compare(at, end - at, name) == 0)
+			return true;
+		at = end + 1;
+	}
+	return false;
 }
 
 bool make_folders(const std::string& path)
@@ -638,20 +661,33 @@ void VolumeIndex::Forget(const std::string& path)
 	fLocalChanges++;
 }
 
-status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string*)
+status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string* onlyAttr)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
 	std::string skip = parent_of(DatabasePath(fDevice));
+	std::string wanted = onlyAttr ? "user." + *onlyAttr : std::string();
 	int32 recorded = 0;
 	int inBatch = 0;
+	// With onlyAttr (the fill of a new index) only the files that carry the
+	// attribute are looked at closely.
+	auto record = [&](const std::string& path) {
+		if (onlyAttr && !has_xattr_named(path, wanted))
+			return;
+		if (RecordFileLocked(path, false) == B_OK)
+			recorded++;
+		if (++inBatch >= kWalkBatch) {
+			inBatch = 0;
+			Exec("COMMIT;");
+			Exec("BEGIN IMMEDIATE;");
+		}
+	};
 	if (Exec("BEGIN IMMEDIATE;") != B_OK)
 		return B_BUSY;
 	std::vector<std::string> pending{root};
 	while (!pending.empty()) {
 		std::string folder = std::move(pending.back());
 		pending.pop_back();
-		if (RecordFileLocked(folder, false) == B_OK)
-			recorded++;
+		record(folder);
 		DIR* dir = opendir(folder.c_str());
 		if (!dir)
 			continue;
@@ -660,22 +696,18 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 			if (strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
 				continue;
 			std::string child = folder == "/" ? "/" + std::string(leaf) : folder + "/" + leaf;
-			struct stat st;
-			if (lstat(child.c_str(), &st) != 0 || st.st_dev != fDevice)
-				continue;
-			if (S_ISDIR(st.st_mode)) {
+			unsigned char kind = entry->d_type;
+			if (kind == DT_UNKNOWN || kind == DT_DIR) {
+				struct stat st;
+				if (lstat(child.c_str(), &st) != 0 || st.st_dev != fDevice)
+					continue;
+				kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+			}
+			if (kind == DT_DIR) {
 				if (child != skip)
 					pending.push_back(child);
-				continue;
-			}
-			if (!S_ISREG(st.st_mode))
-				continue;
-			if (RecordFileLocked(child, false) == B_OK)
-				recorded++;
-			if (++inBatch >= kWalkBatch) {
-				inBatch = 0;
-				Exec("COMMIT;");
-				Exec("BEGIN IMMEDIATE;");
+			} else if (kind == DT_REG) {
+				record(child);
 			}
 		}
 		closedir(dir);

@@ -22,8 +22,9 @@ struct index_info {
 // Makes an index of the attribute name with one of the types B_STRING_TYPE,
 // B_INT32_TYPE, B_UINT32_TYPE, B_INT64_TYPE, B_UINT64_TYPE, B_FLOAT_TYPE,
 // B_DOUBLE_TYPE or B_TIME_TYPE, and fills it from the files of the volume
-// under the home folder (the part of a volume the layer works in; a volume
-// that does not hold the home folder is filled from its mount point).
+// under the home folder that carry the attribute (the home folder is the
+// part of a volume the layer works in; a volume that does not hold it is
+// walked from its mount point).
 // An existing index is left unchanged: B_FILE_EXISTS.
 status_t fs_create_index(dev_t device, const char* name, uint32 type, uint32 flags);
 // B_ENTRY_NOT_FOUND for an unknown index; "name" and "BEOS:TYPE" stay

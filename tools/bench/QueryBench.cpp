@@ -206,6 +206,11 @@ int main(int argc, char** argv)
 	fs_reindex(home.c_str(), &recorded);
 	printf("reindex of the home folder: %d entries in %.2f s\n", int(recorded), Seconds(start));
 
+	start = system_time();
+	fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
+	printf("first fill of a new index (EVENT:Summary, %d files carry it): %.2f s\n", events,
+		Seconds(start));
+
 	double bestQuery = 1e9, bestWalk = 1e9, bestFetch = 1e9;
 	int queryFound = 0, walkFound = 0, visited = 0;
 	for (int run = 0; run < kRuns; run++) {
