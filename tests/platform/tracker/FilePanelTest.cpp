@@ -144,6 +144,7 @@ TEST_F(FilePanelTest, TheDialogItselfSendsTheChoiceAndHides)
 	EXPECT_TRUE(panel.IsShowing());
 	ASSERT_NE(panel.Window(), nullptr);
 	EXPECT_FALSE(panel.Window()->IsHidden());
+	EXPECT_EQ(render_window_to_png(panel.Window(), "file-panel.png"), B_OK);
 
 	ASSERT_EQ(panel.ChooseInDialog("typed name"), B_OK);
 	ASSERT_TRUE(RunUntil([]() { return !Received().empty(); }));
