@@ -664,7 +664,9 @@ void VolumeIndex::Forget(const std::string& path)
 status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string* onlyAttr)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
-	std::string skip = parent_of(DatabasePath(fDevice));
+	// The layer's own data (the index, the attribute value store) is not
+	// walked.
+	std::string skip = data_folder();
 	std::string wanted = onlyAttr ? "user." + *onlyAttr : std::string();
 	int32 recorded = 0;
 	int inBatch = 0;
