@@ -128,27 +128,33 @@ std::string FileType(const entry_ref* ref)
 }
 
 // The application signature that opens a type: the type itself when it is
-// an application signature (it has a hint, runs, or names no preferred
-// application), its preferred application otherwise. A preferred
-// application that only the desktop knows is flagged.
+// an application signature (it runs, or an "application/" type with a
+// hint), else its preferred application, else the type itself when it has a
+// hint or names nothing else. A preferred application that only the
+// desktop knows is flagged.
 std::string AppSignatureForType(const char* type, bool* isDesktopEntry)
 {
 	*isDesktopEntry = false;
 	BMimeType mime(type);
 	if (mime.InitCheck() != B_OK)
 		return std::string();
+	if (!message_bus_running(type).empty())
+		return type;
 	entry_ref hint;
-	if (mime.GetAppHint(&hint) == B_OK || !message_bus_running(type).empty())
+	bool hasHint = mime.GetAppHint(&hint) == B_OK;
+	if (hasHint && strncasecmp(type, "application/", 12) == 0)
 		return type;
 	char preferred[B_MIME_TYPE_LENGTH] = "";
-	if (mime.GetPreferredApp(preferred) == B_OK && preferred[0]) {
+	if (mime.GetPreferredApp(preferred) == B_OK && preferred[0]
+		&& strcasecmp(preferred, type) != 0) {
 		size_t length = strlen(preferred);
-		if (length > 8 && strcmp(preferred + length - 8, ".desktop") == 0) {
-			entry_ref app;
-			if (FindInProgramsFolder(type, &app) == B_OK)
-				return type;
-			*isDesktopEntry = true;
-		}
+		bool desktop = length > 8 && strcmp(preferred + length - 8, ".desktop") == 0;
+		if (!desktop)
+			return preferred;
+		entry_ref app;
+		if (hasHint || FindInProgramsFolder(type, &app) == B_OK)
+			return type;
+		*isDesktopEntry = true;
 		return preferred;
 	}
 	return type;

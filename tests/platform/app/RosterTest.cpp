@@ -249,10 +249,14 @@ TEST_F(RosterTest, LaunchOfARunningSingleLaunchProgramDeliversToIt)
 	EXPECT_EQ(be_roster->Launch(kSingle, 2, args, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
 
-	// A document whose type names the program as preferred application.
+	// A document whose type names the program as preferred application (and,
+	// as the editor's registration does, carries its executable as hint).
 	BMimeType docType("text/x-vnd.agendo-roster-doc");
 	ASSERT_EQ(docType.Install(), B_OK);
 	ASSERT_EQ(docType.SetPreferredApp(kSingle), B_OK);
+	entry_ref executable;
+	ASSERT_EQ(get_ref_for_path(TestAppPath().c_str(), &executable), B_OK);
+	ASSERT_EQ(docType.SetAppHint(&executable), B_OK);
 	std::string document = testenv::Root() + "/doc; 'quoted' $x";
 	ASSERT_TRUE(testenv::WriteFile(document, ""));
 	{
