@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "BBitmap.h"
+#include "BMenu.h"
 #include "BView.h"
 #include "BWindow.h"
 #include "InterfaceDefs.h"
@@ -21,6 +23,13 @@
 namespace {
 
 QPointer<QWidget> sPressed;
+quint64 sTimestamp = 1;
+
+// Real events carry distinct times; so do these.
+void stamp(QInputEvent* event)
+{
+	event->setTimestamp(sTimestamp++);
+}
 
 QWidget* widget_at(BWindow* window, BPoint where, QPoint* local)
 {
@@ -128,6 +137,7 @@ status_t send_key(BWindow* window, uint32 key, uint32 modifiers, uint32 modifier
 	if ((modifiers & B_COMMAND_KEY) && !text.isEmpty() && text.at(0).isLetter())
 		text = QString(QChar(text.at(0).toLower().unicode() & 0x1f));
 	QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, text);
+	stamp(&event);
 	QWidget* target = focus_widget(window);
 	QApplication::sendEvent(target, &event);
 	return B_OK;
@@ -151,6 +161,7 @@ status_t send_mouse(BWindow* window, QEvent::Type type, BPoint where, uint32 but
 	QPointF global = target->mapToGlobal(QPointF(local));
 	QMouseEvent event(type, QPointF(local), QPointF(local), global, first_button(changed),
 		qt_buttons(buttons), qt_modifiers(modifiers));
+	stamp(&event);
 	QApplication::sendEvent(target, &event);
 	if (type == QEvent::MouseButtonRelease)
 		sPressed = nullptr;
@@ -180,6 +191,7 @@ status_t test_mouse_moved(BWindow* window, BPoint where, uint32 buttons)
 		QPoint local = sPressed->mapFrom(top, QPoint(int(where.x), int(where.y)));
 		QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(local),
 			sPressed->mapToGlobal(QPointF(local)), Qt::NoButton, qt_buttons(buttons), Qt::NoModifier);
+		stamp(&event);
 		QApplication::sendEvent(sPressed.data(), &event);
 		return B_OK;
 	}
@@ -203,6 +215,7 @@ status_t test_wheel(BWindow* window, BPoint where, float deltaX, float deltaY)
 	QPoint angle(int(-deltaX * 120), int(-deltaY * 120));
 	QWheelEvent event(QPointF(local), target->mapToGlobal(QPointF(local)), QPoint(), angle,
 		Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+	stamp(&event);
 	QApplication::sendEvent(target, &event);
 	return B_OK;
 }
@@ -245,6 +258,17 @@ status_t test_drop_files(BWindow* window, BPoint where, const char* const* paths
 	QApplication::sendEvent(target, &enter);
 	QDropEvent drop(QPointF(local), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
 	QApplication::sendEvent(target, &drop);
+	return B_OK;
+}
+
+status_t test_show_menu(BMenu* menu, bool show, BPoint where)
+{
+	if (menu == nullptr)
+		return B_BAD_VALUE;
+	if (show)
+		menu->_Menu()->popup(QPoint(int(where.x), int(where.y)));
+	else
+		menu->_Menu()->hide();
 	return B_OK;
 }
 

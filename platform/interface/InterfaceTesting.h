@@ -7,6 +7,7 @@
 #include "SupportDefs.h"
 
 class BBitmap;
+class BMenu;
 class BWindow;
 
 status_t test_mouse_down(BWindow* window, BPoint where, uint32 buttons = 0x01,
@@ -27,6 +28,8 @@ status_t test_key_up(BWindow* window, uint32 key, uint32 modifiers = 0, uint32 m
 status_t test_type(BWindow* window, const char* text);
 // Files dropped from the desktop's file manager.
 status_t test_drop_files(BWindow* window, BPoint where, const char* const* paths, int32 count);
+// Opens (pops up at the screen point) or closes a menu as the user would.
+status_t test_show_menu(BMenu* menu, bool show, BPoint where = BPoint(0, 0));
 // The close button of the window's title bar.
 status_t test_close_window(BWindow* window);
 // Runs the event loop until nothing is pending.

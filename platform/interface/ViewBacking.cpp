@@ -151,6 +151,39 @@ uint32 modifier_bits_for_key(int qtKey)
 	}
 }
 
+// Qt passes an input event that a widget leaves to its parents; the layer
+// routes each event once, to the view that first saw it.
+struct DeliveryKey {
+	int type = 0;
+	quint64 timestamp = 0;
+	int detail = 0;
+	QPointF where;
+	bool operator==(const DeliveryKey& o) const
+	{
+		return type == o.type && timestamp == o.timestamp && detail == o.detail && where == o.where;
+	}
+};
+
+DeliveryKey sLastDelivery;
+
+bool first_delivery(QInputEvent* event, int detail, QPointF where)
+{
+	// A double click may come as a press and a double-click event of the
+	// same moment: one press for the layer.
+	int type = event->type() == QEvent::MouseButtonDblClick ? int(QEvent::MouseButtonPress)
+		: int(event->type());
+	DeliveryKey key{type, event->timestamp(), detail, where};
+	if (key.timestamp != 0 && key == sLastDelivery)
+		return false;
+	sLastDelivery = key;
+	return true;
+}
+
+bool first_delivery(QMouseEvent* event)
+{
+	return first_delivery(event, int(event->button()), event->globalPosition());
+}
+
 } // namespace
 
 // #pragma mark - input_events
@@ -527,6 +560,8 @@ void ViewBacking::FocusIn(Qt::FocusReason reason)
 
 bool ViewBacking::MouseDown(QMouseEvent* event, QWidget* source)
 {
+	if (!first_delivery(event))
+		return true;
 	uint32 buttons = input_events::buttons_from_qt(event->buttons() | event->button());
 	input_events::note_pointer(event->globalPosition(), buttons);
 	input_state::set_modifiers(input_events::modifiers_from_qt(event->modifiers()));
@@ -564,6 +599,8 @@ bool ViewBacking::MouseDown(QMouseEvent* event, QWidget* source)
 
 bool ViewBacking::MouseUp(QMouseEvent* event, QWidget* source)
 {
+	if (!first_delivery(event))
+		return true;
 	uint32 buttons = input_events::buttons_from_qt(event->buttons());
 	input_events::note_pointer(event->globalPosition(), buttons);
 	if (fView->Window() == nullptr)
@@ -615,6 +652,9 @@ void ViewBacking::MouseMoved(QPointF widgetPos, QWidget* source, uint32 transit,
 
 bool ViewBacking::Wheel(QWheelEvent* event)
 {
+	if (!first_delivery(event, event->angleDelta().y() * 7 + event->angleDelta().x(),
+			event->globalPosition()))
+		return true;
 	BWindow* window = fView->Window();
 	if (window == nullptr)
 		return true;
@@ -640,6 +680,8 @@ bool ViewBacking::Wheel(QWheelEvent* event)
 
 bool ViewBacking::Key(QKeyEvent* event, bool down)
 {
+	if (!first_delivery(event, event->key(), QPointF()))
+		return true;
 	BMessage message = input_events::key_message(event, down);
 	BWindow* window = fView->Window();
 	if (window == nullptr)
