@@ -1,0 +1,143 @@
+// Speed of the message bus between two processes: a message sent to a
+// running application (until it is taken), a look-up of the running
+// applications of a signature, and a second launch of a single-launch
+// program that hands its arguments over and ends. Runs in a temporary
+// runtime folder and home; prints microseconds per call, best of several
+// runs.
+//   BusBench [CALLS]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "BApplication.h"
+#include "BMessage.h"
+#include "BRoster.h"
+#include "Clock.h"
+#include "MessageBus.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 5;
+const char* kSignature = "application/x-vnd.agendo-bus-bench";
+
+double BestMicros(int calls, const auto& body)
+{
+	double best = 1e30;
+	for (int run = 0; run < kRuns; run++) {
+		bigtime_t start = system_time();
+		for (int i = 0; i < calls; i++)
+			body(i);
+		double each = double(system_time() - start) / calls;
+		if (each < best)
+			best = each;
+	}
+	return best;
+}
+
+// The receiving side: a single-launch application that takes messages
+// until it is told to quit.
+class Receiver : public BApplication {
+public:
+	Receiver() : BApplication(kSignature) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'BQut')
+			Quit();
+		else if (message->what != 'BMsg')
+			BApplication::MessageReceived(message);
+	}
+	void ArgvReceived(int32, char**) override {}
+};
+
+int Serve()
+{
+	set_app_launch_flags(B_SINGLE_LAUNCH);
+	Receiver receiver;
+	if (receiver.InitCheck() != B_OK)
+		return 1;
+	receiver.Run();
+	return 0;
+}
+
+int RunSelf(const char* self, const char* arg)
+{
+	char* argv[] = {const_cast<char*>(self), const_cast<char*>(arg), nullptr};
+	pid_t pid = -1;
+	if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0)
+		return -1;
+	int status = 0;
+	waitpid(pid, &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc > 1 && strcmp(argv[1], "--serve") == 0)
+		return Serve();
+	if (argc > 1 && strcmp(argv[1], "--again") == 0) {
+		// A second instance: hands over and ends inside the constructor.
+		return Serve();
+	}
+	int calls = argc > 1 ? atoi(argv[1]) : 500;
+	if (calls <= 0) {
+		fprintf(stderr, "usage: BusBench [CALLS]\n");
+		return 2;
+	}
+
+	namespace fs = std::filesystem;
+	std::string root = (fs::temp_directory_path() / "agendo-busbench-XXXXXX").string();
+	if (!mkdtemp(root.data()))
+		return 1;
+	for (const char* sub : {"/home", "/run"})
+		fs::create_directories(root + sub);
+	fs::permissions(root + "/run", fs::perms::owner_all, fs::perm_options::replace);
+	setenv("HOME", (root + "/home").c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+	setenv("TMPDIR", root.c_str(), 1);
+	if (!getenv("QT_QPA_PLATFORM"))
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+	char self[4096];
+	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return 1;
+	self[length] = '\0';
+	const char* serveArgs[] = {"--serve"};
+	team_id receiver = spawn_program(self, 1, serveArgs);
+	if (receiver < 0 || message_bus_wait_for_team(kSignature, receiver, 10000) != B_OK) {
+		fprintf(stderr, "BusBench: the receiver did not start\n");
+		return 1;
+	}
+
+	BMessage message('BMsg');
+	message.AddString("text", "a short text");
+	message.AddInt32("number", 42);
+	double send = BestMicros(calls, [&](int) { message_bus_send(kSignature, message); });
+	double sendToTeam = BestMicros(calls, [&](int) { message_bus_send_to_team(receiver, message); });
+	double lookup = BestMicros(calls, [&](int) { message_bus_running(kSignature); });
+	int launches = calls / 50 > 0 ? calls / 50 : 1;
+	double again = BestMicros(launches, [&](int) { RunSelf(self, "--again"); });
+
+	printf("message to a running application, by signature: %8.1f us\n", send);
+	printf("message to a running application, by process:   %8.1f us\n", sendToTeam);
+	printf("running applications of a signature:            %8.1f us\n", lookup);
+	printf("second launch handing over and ending:          %8.1f us\n", again);
+
+	message_bus_send_to_team(receiver, BMessage('BQut'));
+	for (int i = 0; i < 200 && message_bus_is_running(kSignature); i++)
+		usleep(10000);
+	std::error_code ec;
+	fs::remove_all(root, ec);
+	return 0;
+}
