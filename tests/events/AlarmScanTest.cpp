@@ -151,8 +151,9 @@ TEST_F(AlarmScanTest, WritesTheStateOfEveryScannedEvent)
 			{"Sibling home", ""}, {"Not an event", ""}};
 		for (const auto& [name, word] : expected) {
 			EXPECT_EQ(WarnOf(fPaths[name]), word) << name << (withList ? " (list)" : " (no list)");
-			if (!word.empty())
+			if (!word.empty()) {
 				EXPECT_EQ(AttrSize(fPaths[name], EVENT_ATTR_WARN), 5) << name;
+			}
 		}
 		EXPECT_TRUE(HasOwnIcons(fPaths["Missed"]));
 		EXPECT_FALSE(HasOwnIcons(fPaths["Moved"]));
@@ -353,8 +354,9 @@ TEST_P(IsUserEventTest, AcceptsOnlyTheHomeFolderAndBelow)
 	if (path.empty())
 		return;
 	BEntry entry(path.c_str());
-	if (entry.InitCheck() == B_OK)
+	if (entry.InitCheck() == B_OK) {
 		EXPECT_EQ(IsUserEvent(&entry), c.expected) << path;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IsUserEventTest,

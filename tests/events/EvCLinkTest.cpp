@@ -23,15 +23,13 @@ std::string Map(std::initializer_list<std::pair<int, char>> cells, char tail = '
 	for (int i = 7; i <= 38; i++)
 		map[i] = '0';
 	for (auto [index, c] : cells)
-		map[index] = c;
+		map.at(index) = c;
 	return map;
 }
 
 std::string Range(int from, int to, char c, std::string map)
 {
-	for (int i = from; i <= to; i++)
-		map[i] = c;
-	return map;
+	return map.replace(size_t(from), size_t(to - from + 1), size_t(to - from + 1), c);
 }
 
 struct PokeCase {
