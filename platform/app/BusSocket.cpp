@@ -162,16 +162,22 @@ int Connect(const std::string& path, pid_t* peerPid)
 	struct sockaddr_un address;
 	if (path.size() >= sizeof(address.sun_path))
 		return B_NAME_TOO_LONG;
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	// Non-blocking: a listener that stopped taking connections (its queue is
+	// full) must not hold the caller.
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
 	memset(&address, 0, sizeof(address));
 	address.sun_family = AF_UNIX;
 	memcpy(address.sun_path, path.c_str(), path.size() + 1);
-	if (connect(fd, (struct sockaddr*)&address, sizeof(address)) != 0) {
+	int connected;
+	do {
+		connected = connect(fd, (struct sockaddr*)&address, sizeof(address));
+	} while (connected != 0 && errno == EINTR);
+	if (connected != 0) {
 		int error = errno;
 		close(fd);
-		return status_from_errno(error);
+		return error == EAGAIN ? B_WOULD_BLOCK : status_from_errno(error);
 	}
 	pid_t pid = 0;
 	uid_t uid = 0;

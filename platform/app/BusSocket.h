@@ -50,8 +50,10 @@ bool PeerAllowed(uid_t peerUid);
 bool PeerCredentials(int fd, pid_t* pid, uid_t* uid);
 
 // Connects to a listening socket, checks that the listener runs as our user,
-// and returns the connected descriptor (blocking, close-on-exec) or a negative
-// status. peerPid receives the listener's process id when not null.
+// and returns the connected descriptor (non-blocking, close-on-exec) or a
+// negative status: B_PERMISSION_DENIED for a listener of another user,
+// B_WOULD_BLOCK for one that takes no more connections now. peerPid receives
+// the listener's process id when not null.
 int Connect(const std::string& path, pid_t* peerPid = nullptr);
 
 // Writes one whole frame, waiting at most timeoutMs for the socket.

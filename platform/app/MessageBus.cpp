@@ -93,7 +93,7 @@ bool QueryInfo(const bus::SocketEntry& entry, bus_app_info* info)
 	pid_t peer = 0;
 	int fd = bus::Connect(entry.path, &peer);
 	if (fd < 0) {
-		if (fd == B_PERMISSION_DENIED)
+		if (fd == B_PERMISSION_DENIED || fd == B_WOULD_BLOCK)
 			return false;
 		if (ProcessGone(entry.pid))
 			unlink(entry.path.c_str());
@@ -301,12 +301,13 @@ status_t message_bus_register(const char* signature, uint32 launchFlags)
 		// A listener that takes the connection runs (it may still be starting
 		// up); a socket nobody listens on is left over and goes.
 		int fd = bus::Connect(entry.path);
-		if (fd < 0) {
+		if (fd < 0 && fd != B_WOULD_BLOCK) {
 			if (fd != B_PERMISSION_DENIED)
 				unlink(entry.path.c_str());
 			continue;
 		}
-		close(fd);
+		if (fd >= 0)
+			close(fd);
 		if (mode == B_SINGLE_LAUNCH || mode == B_EXCLUSIVE_LAUNCH) {
 			diagnostic("bus: %s runs already (process %d); handing over\n", signature,
 				int(entry.pid));
