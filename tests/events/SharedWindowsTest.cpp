@@ -87,6 +87,8 @@ TEST_F(SharedWindowsTest, AnEmptyListGivesTheFortyPointWindowWithItsCount)
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(window->Lock());
 	EXPECT_STREQ(window->Title(), "Agendo_NextWin");
+	EXPECT_EQ(window->Flags(), B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	EXPECT_EQ(window->Look(), B_MODAL_WINDOW_LOOK);
 	EXPECT_FLOAT_EQ(window->Bounds().Height(), 40);
 	EXPECT_FLOAT_EQ(window->Bounds().Width(), 300);
 	EXPECT_FLOAT_EQ(window->Frame().left, 80);
@@ -315,6 +317,8 @@ TEST_P(AboutWindowTest, ShowsNameVersionBuildAndThanks)
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(window->Lock());
 	EXPECT_STREQ(window->Title(), "Agendo_InfoWin");
+	EXPECT_EQ(window->Flags(), B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	EXPECT_EQ(window->Look(), B_MODAL_WINDOW_LOOK);
 	EXPECT_EQ(window->Frame(), BRect(200, 200, 580, 340));
 	BStringView* bord = dynamic_cast<BStringView*>(window->FindView("bord"));
 	ASSERT_NE(bord, nullptr);
