@@ -117,7 +117,7 @@ void key_for(uint32 key, uint32 modifierKey, int* qtKey, QString* text)
 		case B_INSERT: *qtKey = Qt::Key_Insert; return;
 		default: break;
 	}
-	if (key >= 0xF1 && key <= 0xFC) {
+	if (key >= 0xF1 && key <= 0xFF) {
 		*qtKey = Qt::Key_F1 + int(key - 0xF1);
 		return;
 	}

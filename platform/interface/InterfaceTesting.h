@@ -22,7 +22,8 @@ status_t test_wheel(BWindow* window, BPoint where, float deltaX, float deltaY);
 // A key press (and release) at the keyboard focus: key is a character or
 // one of the key bytes (B_ENTER, B_LEFT_ARROW ...), or 0 with modifierKey
 // set to B_SHIFT_KEY, B_COMMAND_KEY, B_OPTION_KEY or B_CONTROL_KEY for a
-// modifier key alone. A key of 0xF1..0xFC is F1..F12.
+// modifier key alone. A key of 0xF1..0xFF is F1..F15 (F13 and up have no
+// character and no key number).
 status_t test_key_down(BWindow* window, uint32 key, uint32 modifiers = 0, uint32 modifierKey = 0);
 status_t test_key_up(BWindow* window, uint32 key, uint32 modifiers = 0, uint32 modifierKey = 0);
 status_t test_type(BWindow* window, const char* text);

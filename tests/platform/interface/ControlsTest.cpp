@@ -463,6 +463,12 @@ struct AlertCase {
 	int32 expected;
 };
 
+void PrintTo(const AlertCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class AlertCases : public ::testing::TestWithParam<AlertCase> {};
 
 } // namespace

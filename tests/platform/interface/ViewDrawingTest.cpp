@@ -47,6 +47,12 @@ struct DrawingCase {
 	int tolerance;
 };
 
+void PrintTo(const DrawingCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 const rgb_color kWhite = make_color(255, 255, 255);
 const rgb_color kRed = make_color(255, 0, 0);
 const rgb_color kBlue = make_color(0, 0, 255);

@@ -125,6 +125,12 @@ struct MouseCase {
 	BPoint viewPoint;
 };
 
+void PrintTo(const MouseCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class MouseDownCases : public ::testing::TestWithParam<MouseCase> {};
 
 } // namespace
@@ -248,6 +254,12 @@ struct KeyCase {
 	uint32 modifierBits;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class KeyCases : public ::testing::TestWithParam<KeyCase> {};
 
 } // namespace
@@ -334,6 +346,22 @@ TEST(ViewInput, ModifierKeysAloneSendModifiersChangedAndSetModifiers)
 		atWindow += m.what == B_MODIFIERS_CHANGED ? 1 : 0;
 	EXPECT_EQ(atWindow, 2);
 	EXPECT_TRUE(f.left->keyBytes.empty());
+}
+
+TEST(ViewInput, KeysWithoutACharacterSendUnmappedKeyMessages)
+{
+	Fixture f;
+	f.window->Lock();
+	f.left->MakeFocus(true);
+	f.window->Unlock();
+	test_key_down(f.window, 0xFD);  // F13: no character, no key number
+	test_key_up(f.window, 0xFD);
+	EXPECT_TRUE(f.left->keyBytes.empty());
+	ASSERT_EQ(f.left->messages.size(), 2u);
+	EXPECT_EQ(f.left->messages[0].what, uint32(B_UNMAPPED_KEY_DOWN));
+	EXPECT_EQ(f.left->messages[1].what, uint32(B_UNMAPPED_KEY_UP));
+	int32 mods = -1;
+	EXPECT_EQ(f.left->messages[1].FindInt32("modifiers", &mods), B_OK);
 }
 
 TEST(ViewInput, TabMovesTheFocusAlongNavigableViews)

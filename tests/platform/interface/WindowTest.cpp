@@ -22,6 +22,12 @@ struct ResizeCase {
 	BRect after;  // the child's frame after the parent grew by 40 by 20
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class ResizingModes : public ::testing::TestWithParam<ResizeCase> {};
 
 class FrameView : public BView {
