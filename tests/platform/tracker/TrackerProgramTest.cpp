@@ -40,14 +40,19 @@ std::string TrackerPath()
 	return testenv::BinDir() + "/Tracker";
 }
 
-pid_t StartTracker(const std::string& path)
+// Starts Tracker with one path, in the working folder given (or this one).
+pid_t StartTracker(const std::string& path, const std::string& workingFolder = "")
 {
 	std::string program = TrackerPath();
 	char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), nullptr};
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (!workingFolder.empty())
+		posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 	pid_t pid = -1;
-	if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-		return -1;
-	return pid;
+	int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+	posix_spawn_file_actions_destroy(&actions);
+	return error == 0 ? pid : -1;
 }
 
 // The exit code of a started process, waiting at most timeoutMs; -1 when it
@@ -143,8 +148,9 @@ TEST_F(TrackerProgramTest, ASecondTrackerHandsItsPathToTheRunningOne)
 	ASSERT_GT(first, 0);
 	ASSERT_TRUE(WaitUntil([&]() { return !message_bus_running(B_TRACKER_SIGNATURE).empty(); }));
 
+	// The second one is given a path relative to its own working folder.
 	std::string path = TypedFile("handed over");
-	pid_t second = StartTracker(path);
+	pid_t second = StartTracker("handed over", testenv::Home() + "/events");
 	ASSERT_GT(second, 0);
 	EXPECT_EQ(ExitCode(second), 0);
 	ASSERT_TRUE(WaitUntil([&]() { return !LogItems(fLog, "ref").empty(); }));
