@@ -28,7 +28,7 @@ private:
 };
 
 template <typename F>
-void with_index(const char* path, F&& work)
+void with_index(const char* path, F&& work, const char* otherPath = nullptr)
 {
 	if (!path || path[0] != '/')
 		return;
@@ -38,7 +38,7 @@ void with_index(const char* path, F&& work)
 	VolumeIndex* index = VolumeIndex::ForPath(path);
 	if (index)
 		work(*index);
-	LiveQueryWatcher::NoteLocalChange();
+	LiveQueryWatcher::NoteLocalChange(path, otherPath);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ void index_note_renamed(const char* fromPath, const char* toPath)
 {
 	if (!fromPath || !toPath)
 		return;
-	with_index(toPath, [&](VolumeIndex& index) { index.NoteRenamed(fromPath, toPath); });
+	with_index(toPath, [&](VolumeIndex& index) { index.NoteRenamed(fromPath, toPath); }, fromPath);
 }
 
 void index_note_removed(const char* path)

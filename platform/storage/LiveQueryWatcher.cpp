@@ -15,13 +15,23 @@
 
 namespace {
 
+// Past this many pending paths a round runs the whole queries instead.
+constexpr size_t kMaxPendingPaths = 512;
+
 struct LiveQuery {
 	dev_t device;
 	std::unique_ptr<QueryNode> tree;
 	std::set<std::string> matching;
 	LiveQueryWatcher::Sender sender;
-	int64 seenCounter = -1;
+	bool narrowed = true;
+	int64 seenVersion = -1;
 };
+
+bool is_below(const std::string& path, const std::string& folder)
+{
+	return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+		&& path[folder.size()] == '/';
+}
 
 class Watcher {
 public:
@@ -29,11 +39,13 @@ public:
 
 	int64 Add(std::unique_ptr<LiveQuery> query)
 	{
+		VolumeIndex* index = VolumeIndex::ForDevice(query->device);
+		if (index) {
+			query->seenVersion = index->OtherChanges();
+			query->narrowed = index->Narrows(*query->tree);
+		}
 		std::lock_guard<std::mutex> guard(fLock);
 		int64 id = ++fNextId;
-		VolumeIndex* index = VolumeIndex::ForDevice(query->device);
-		if (index)
-			query->seenCounter = index->ChangeCounter();
 		fQueries[id] = std::shared_ptr<LiveQuery>(std::move(query));
 		fAny = true;
 		if (!fThread.joinable()) {
@@ -58,50 +70,101 @@ public:
 			Stop();
 	}
 
-	void Note()
+	void Note(const char* path, const char* otherPath)
 	{
 		if (!fAny)
 			return;
-		fDirty = true;
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			// A rename may move a whole folder: the queries run again.
+			if (otherPath || fPending.size() >= kMaxPendingPaths)
+				fPendingOverflow = true;
+			else if (path)
+				fPending.insert(path);
+			fDirty = true;
+		}
 		fWake.notify_all();
 	}
 
-	void Round(bool force)
+	void Round()
 	{
 		std::lock_guard<std::mutex> round(fRoundLock);
 		std::vector<std::shared_ptr<LiveQuery>> queries;
+		std::set<std::string> pending;
+		bool overflow;
 		{
 			std::lock_guard<std::mutex> guard(fLock);
 			for (auto& [id, query] : fQueries)
 				queries.push_back(query);
+			pending.swap(fPending);
+			overflow = fPendingOverflow;
+			fPendingOverflow = false;
+			fDirty = false;
 		}
-		bool local = fDirty.exchange(false);
 		for (auto& query : queries) {
+			if (!query->narrowed)
+				continue;
 			VolumeIndex* index = VolumeIndex::ForDevice(query->device);
 			if (!index)
 				continue;
-			int64 counter = index->ChangeCounter();
-			if (!force && !local && counter == query->seenCounter)
-				continue;
-			query->seenCounter = counter;
-			std::vector<std::string> candidates;
-			if (index->Candidates(*query->tree, &candidates) != B_OK)
-				continue;
-			std::set<std::string> now;
-			for (const std::string& path : candidates)
-				if (QueryMatcher::Matches(*query->tree, query->device, path))
-					now.insert(path);
-			for (const std::string& path : query->matching)
-				if (!now.count(path))
-					query->sender(B_ENTRY_REMOVED, path);
-			for (const std::string& path : now)
-				if (!query->matching.count(path))
-					query->sender(B_ENTRY_CREATED, path);
-			query->matching = std::move(now);
+			int64 version = index->OtherChanges();
+			if (overflow || version != query->seenVersion) {
+				query->seenVersion = version;
+				Full(*query, *index);
+			} else {
+				Partial(*query, pending);
+			}
 		}
 	}
 
+	bool Dirty() const { return fDirty; }
+
 private:
+	void Report(LiveQuery& query, const std::string& path, bool matches)
+	{
+		bool was = query.matching.count(path) > 0;
+		if (matches && !was) {
+			query.matching.insert(path);
+			query.sender(B_ENTRY_CREATED, path);
+		} else if (!matches && was) {
+			query.matching.erase(path);
+			query.sender(B_ENTRY_REMOVED, path);
+		}
+	}
+
+	void Full(LiveQuery& query, VolumeIndex& index)
+	{
+		std::vector<std::string> candidates;
+		if (index.Candidates(*query.tree, &candidates) != B_OK)
+			return;
+		std::set<std::string> now;
+		for (const std::string& path : candidates)
+			if (QueryMatcher::Matches(*query.tree, query.device, path))
+				now.insert(path);
+		std::vector<std::string> gone;
+		for (const std::string& path : query.matching)
+			if (!now.count(path))
+				gone.push_back(path);
+		for (const std::string& path : gone)
+			Report(query, path, false);
+		for (const std::string& path : now)
+			Report(query, path, true);
+	}
+
+	void Partial(LiveQuery& query, const std::set<std::string>& pending)
+	{
+		for (const std::string& path : pending) {
+			Report(query, path, QueryMatcher::Matches(*query.tree, query.device, path));
+			// A folder that went takes the entries below it along.
+			std::vector<std::string> below;
+			for (auto it = query.matching.upper_bound(path);
+				 it != query.matching.end() && is_below(*it, path); ++it)
+				below.push_back(*it);
+			for (const std::string& entry : below)
+				Report(query, entry, QueryMatcher::Matches(*query.tree, query.device, entry));
+		}
+	}
+
 	void Run()
 	{
 		std::unique_lock<std::mutex> guard(fLock);
@@ -111,7 +174,7 @@ private:
 			if (fStop)
 				break;
 			guard.unlock();
-			Round(false);
+			Round();
 			guard.lock();
 		}
 	}
@@ -133,6 +196,8 @@ private:
 	std::mutex fRoundLock;
 	std::condition_variable fWake;
 	std::map<int64, std::shared_ptr<LiveQuery>> fQueries;
+	std::set<std::string> fPending;
+	bool fPendingOverflow = false;
 	std::thread fThread;
 	bool fStop = false;
 	int64 fNextId = 0;
@@ -164,12 +229,12 @@ void LiveQueryWatcher::Remove(int64 id)
 	watcher().Remove(id);
 }
 
-void LiveQueryWatcher::NoteLocalChange()
+void LiveQueryWatcher::NoteLocalChange(const char* path, const char* otherPath)
 {
-	watcher().Note();
+	watcher().Note(path, otherPath);
 }
 
 void LiveQueryWatcher::CheckNow()
 {
-	watcher().Round(true);
+	watcher().Round();
 }

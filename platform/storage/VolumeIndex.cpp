@@ -290,7 +290,7 @@ void VolumeIndex::CloseAll()
 	open_indexes().clear();
 }
 
-VolumeIndex::VolumeIndex(dev_t device) : fDevice(device), fDb(nullptr), fLocalChanges(0) {}
+VolumeIndex::VolumeIndex(dev_t device) : fDevice(device), fDb(nullptr) {}
 
 VolumeIndex::~VolumeIndex()
 {
@@ -391,12 +391,11 @@ std::string VolumeIndex::FillRoot() const
 	return std::string();
 }
 
-int64 VolumeIndex::ChangeCounter()
+int64 VolumeIndex::OtherChanges()
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
 	Statement st(fDb, "PRAGMA data_version;");
-	int64 version = st.Step() == SQLITE_ROW ? st.ColumnInt(0) : 0;
-	return (version << 32) + fLocalChanges;
+	return st.Step() == SQLITE_ROW ? st.ColumnInt(0) : 0;
 }
 
 // #pragma mark - indexes
@@ -449,7 +448,6 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	}
 	if (Exec("COMMIT;") != B_OK)
 		return B_ERROR;
-	fLocalChanges++;
 	std::string root = FillRoot();
 	if (!root.empty()) {
 		std::string attr(name);
@@ -483,7 +481,6 @@ status_t VolumeIndex::RemoveIndex(const char* name)
 		Exec("ROLLBACK;");
 		return B_ERROR;
 	}
-	fLocalChanges++;
 	return Exec("COMMIT;");
 }
 
@@ -636,7 +633,6 @@ status_t VolumeIndex::RecordFile(const std::string& path)
 	if (Exec("BEGIN IMMEDIATE;") != B_OK)
 		return B_BUSY;
 	status_t status = RecordFileLocked(path, false);
-	fLocalChanges++;
 	Exec("COMMIT;");
 	return status;
 }
@@ -658,7 +654,6 @@ void VolumeIndex::Forget(const std::string& path)
 	files.Text(2, lower);
 	files.Text(3, upper);
 	files.Run();
-	fLocalChanges++;
 }
 
 status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string* onlyAttr)
@@ -714,7 +709,6 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 		}
 		closedir(dir);
 	}
-	fLocalChanges++;
 	Exec("COMMIT;");
 	if (count)
 		*count = recorded;
@@ -775,7 +769,6 @@ void VolumeIndex::NoteAttrWritten(const std::string& path, const char* attrName)
 	int64 id = FileId(path, true);
 	if (id >= 0)
 		WriteValue(id, path, attrName, type);
-	fLocalChanges++;
 	Exec("COMMIT;");
 }
 
@@ -789,7 +782,6 @@ void VolumeIndex::NoteAttrRemoved(const std::string& path, const char* attrName)
 	st.Text(1, path);
 	st.Text(2, attrName);
 	st.Run();
-	fLocalChanges++;
 }
 
 void VolumeIndex::NoteCreated(const std::string& path)
@@ -830,7 +822,6 @@ void VolumeIndex::NoteRenamed(const std::string& from, const std::string& to)
 		known = known || entry.second == from;
 	if (!known)
 		RecordFileLocked(to, false);
-	fLocalChanges++;
 	Exec("COMMIT;");
 }
 
@@ -1007,4 +998,19 @@ status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* path
 	while ((rc = st.Step()) == SQLITE_ROW)
 		paths->push_back(st.ColumnText(0));
 	return rc == SQLITE_DONE ? B_OK : B_ERROR;
+}
+
+bool VolumeIndex::Narrows(QueryNode& tree)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	ResolveTypes(tree);
+	std::map<std::string, type_code> indexes;
+	{
+		Statement all(fDb, "SELECT name, type FROM indexes");
+		while (all.Step() == SQLITE_ROW)
+			indexes[all.ColumnText(0)] = static_cast<type_code>(all.ColumnInt(1));
+	}
+	std::string sql;
+	std::vector<Binding> bindings;
+	return candidate_sql(tree, indexes, &sql, &bindings);
 }

@@ -70,8 +70,12 @@ public:
 	// Sets compareType of every comparison from the indexes.
 	void ResolveTypes(QueryNode& tree);
 
-	// A number that changes whenever any program commits to the index.
-	int64 ChangeCounter();
+	// A number that changes whenever another program (or another
+	// connection) commits to the index.
+	int64 OtherChanges();
+	// False when the indexes cannot narrow the normalized tree down, so a
+	// query of it finds nothing.
+	bool Narrows(QueryNode& tree);
 
 private:
 	explicit VolumeIndex(dev_t device);
@@ -88,5 +92,4 @@ private:
 	dev_t fDevice;
 	sqlite3* fDb;
 	std::recursive_mutex fLock;
-	int64 fLocalChanges;
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BEntry.h"
 #include "BFile.h"
 #include "BNode.h"
 #include "BNodeInfo.h"
@@ -173,14 +174,42 @@ TEST(Index, LiveQueryReportsEntriesThatStartAndStopMatching)
 			if (path.compare(0, folder.size() + 1, folder + "/") == 0)
 				reports.emplace_back(opcode, path);
 		});
+	using Reports = std::set<std::pair<int32, std::string>>;
+	auto take = [&] {
+		LiveQueryWatcher::CheckNow();
+		std::lock_guard<std::mutex> guard(lock);
+		Reports got(reports.begin(), reports.end());
+		reports.clear();
+		return got;
+	};
 	WriteString(folder + "/leaves", "EVENT:Alarm", "PT5M");
 	MakeEvent(folder + "/arrives", "text/x-Agendo", "None", "", "");
-	LiveQueryWatcher::CheckNow();
-	LiveQueryWatcher::Remove(id);
-	std::lock_guard<std::mutex> guard(lock);
-	std::set<std::pair<int32, std::string>> got(reports.begin(), reports.end());
-	EXPECT_EQ(got, (std::set<std::pair<int32, std::string>>{
+	EXPECT_EQ(take(), (Reports{
 		{B_ENTRY_REMOVED, folder + "/leaves"}, {B_ENTRY_CREATED, folder + "/arrives"}}));
+
+	// A folder renamed through the layer takes its matching file along.
+	std::string sub = folder + "/sub";
+	ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+	MakeEvent(sub + "/inside", "text/x-Agendo", "None", "", "");
+	EXPECT_EQ(take(), (Reports{{B_ENTRY_CREATED, sub + "/inside"}}));
+	BEntry entry(sub.c_str());
+	ASSERT_EQ(entry.Rename("renamed"), B_OK);
+	EXPECT_EQ(take(), (Reports{{B_ENTRY_REMOVED, sub + "/inside"},
+		{B_ENTRY_CREATED, folder + "/renamed/inside"}}));
+
+	// Another program's change through the layer.
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		BNode node((folder + "/stays").c_str());
+		BString alarm("Rule");
+		_exit(node.WriteAttrString("EVENT:Alarm", &alarm) == B_OK ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(take(), (Reports{{B_ENTRY_REMOVED, folder + "/stays"}}));
+	LiveQueryWatcher::Remove(id);
 }
 
 // #pragma mark - tools
