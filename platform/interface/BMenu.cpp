@@ -290,8 +290,12 @@ BWindow* BMenu::_OwnerWindow() const
 		if (menu->Window() != nullptr)
 			return menu->Window();
 		BMenuItem* super = menu->Superitem();
-		if (super == nullptr)
+		if (super == nullptr) {
+			if (menu->fOpener != nullptr
+				&& BLooper::FromLooperToken(menu->fOpenerToken) == menu->fOpener)
+				return menu->fOpener;
 			return nullptr;
+		}
 		if (super->Menu() == nullptr) {
 			// The item of a menu field.
 			if (BMenuField* field = super->_Field())
@@ -300,6 +304,12 @@ BWindow* BMenu::_OwnerWindow() const
 		}
 		menu = super->Menu();
 	}
+}
+
+void BMenu::_SetOpener(BWindow* window)
+{
+	fOpener = window;
+	fOpenerToken = window != nullptr ? window->LooperToken() : 0;
 }
 
 bool BMenu::_DeliversMessages() const

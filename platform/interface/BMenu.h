@@ -60,6 +60,8 @@ public:
 	BWindow* _OwnerWindow() const;
 	bool _DeliversMessages() const;
 	void _SetDeliversMessages(bool deliver) { fDeliversMessages = deliver; }
+	// A pop-up menu belongs to the window that opened it.
+	void _SetOpener(BWindow* window);
 
 protected:
 	std::vector<BMenuItem*> fItems;
@@ -74,4 +76,6 @@ private:
 	bool fRadioMode = false;
 	bool fLabelFromMarked = false;
 	bool fDeliversMessages = true;
+	BWindow* fOpener = nullptr;
+	int32 fOpenerToken = 0;
 };

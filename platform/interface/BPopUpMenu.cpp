@@ -4,6 +4,10 @@
 #include <QMenu>
 
 #include "BMenuItem.h"
+#include "BWindow.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,11 @@ BMenuItem* BPopUpMenu::_Chosen(BMenuItem* item, bool deliversMessage)
 
 BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool, BRect, bool async)
 {
+	// Items without a target of their own go to the window whose message
+	// opened the menu.
+	BLooper* current = BLooper::LooperForThread(thread_id(syscall(SYS_gettid)));
+	if (BWindow* window = dynamic_cast<BWindow*>(current))
+		_SetOpener(window);
 	if (popup_hook()) {
 		int32 index = popup_hook()(this, where);
 		BMenuItem* item = _Chosen(ItemAt(index), deliversMessage);

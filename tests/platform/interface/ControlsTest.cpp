@@ -426,6 +426,35 @@ TEST(Menus, PopUpGoWaitingAndNotWaiting)
 	CloseWindow(window);
 }
 
+TEST(Menus, PopUpItemsWithoutATargetGoToTheWindowThatOpenedTheMenu)
+{
+	Recorder* window = MakeRecorder();
+	class Opener : public BView {
+	public:
+		Opener() : BView(BRect(0, 0, 20, 20), "inWin", B_FOLLOW_NONE, B_WILL_DRAW)
+		{
+			menu = new BPopUpMenu("popup", false, false);
+			menu->AddItem(new BMenuItem("Quit", new BMessage('Evqt')));
+		}
+		~Opener() override { delete menu; }
+		void MouseDown(BPoint where) override
+		{
+			menu->Go(ConvertToScreen(where), true, false, true);
+		}
+		BPopUpMenu* menu;
+	};
+	window->Lock();
+	Opener* opener = new Opener();
+	window->AddChild(opener);
+	window->Unlock();
+	set_popup_menu_test_hook([](BPopUpMenu*, BPoint) { return int32(0); });
+	test_click(window, BPoint(5, 5), B_SECONDARY_MOUSE_BUTTON);
+	test_process_events();
+	set_popup_menu_test_hook(nullptr);
+	EXPECT_EQ(window->Whats(), std::vector<uint32>{'Evqt'});
+	CloseWindow(window);
+}
+
 TEST(Menus, OpeningAMenuOfTheBarCallsMenusBeginning)
 {
 	EnsureApplication();

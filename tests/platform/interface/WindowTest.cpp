@@ -211,6 +211,17 @@ TEST(Windows, ClosingAsksQuitRequested)
 	CloseWindow(stubborn);
 }
 
+TEST(Windows, QuitRequestedFromAButtonClosesTheWindow)
+{
+	EnsureApplication();
+	HookWindow* window = new HookWindow(true);
+	window->Show();
+	BMessenger messenger(window);
+	window->PostMessage(B_QUIT_REQUESTED);
+	test_process_events();
+	EXPECT_FALSE(messenger.IsValid());
+}
+
 TEST(Windows, NotClosableIgnoresTheCloseButton)
 {
 	EnsureApplication();
