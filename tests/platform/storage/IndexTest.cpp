@@ -280,6 +280,12 @@ TEST(IndexTools, MkindexLsindexQueryReindex)
 	EXPECT_EQ(RunTool("query", {"TEST:Tool==hit"}).out, folder + "/a b\n");
 	EXPECT_EQ(RunTool("reindex", {folder}).exit, 0);
 	EXPECT_EQ(RunTool("query", {"TEST:Tool==hit"}).out, folder + "/a b\n" + folder + "/later\n");
+	EXPECT_EQ(RunTool("query", {"-a", "TEST:Tool==hit"}).out,
+		folder + "/a b\n" + folder + "/later\n");
+	ToolResult longList = RunTool("lsindex", {"-l"});
+	EXPECT_EQ(longList.exit, 0);
+	EXPECT_NE(longList.out.find("int32"), std::string::npos);
+	EXPECT_NE(longList.out.find("TEST:ToolCount"), std::string::npos);
 	// This process sees what the other program recorded.
 	EXPECT_EQ(RunQuery("TEST:Tool==hit", folder), (std::set<std::string>{"a b", "later"}));
 
