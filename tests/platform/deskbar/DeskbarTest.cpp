@@ -321,11 +321,9 @@ TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 	ASSERT_EQ(sscanf(menu.c_str(), "menu %d %d", &menuX, &menuY), 2);
 	EXPECT_NEAR(menuX, x, 1);
 	EXPECT_NEAR(menuY, y, 1);
-#if __has_include("BPopUpMenu.h")
 	EXPECT_TRUE(WaitFor([&]() { return HasWindowAt(x, y); }))
 		<< "no window of the host opened at the pointer";
 	fSession.Run({"xdotool", "key", "Escape"});
-#endif
 
 	// It pulses.
 	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "pulse") >= 2; }))

@@ -3,12 +3,9 @@
 #include <cstdio>
 
 #include "BDeskbar.h"
-#include "BMessage.h"
-#if __has_include("BPopUpMenu.h")
 #include "BMenuItem.h"
+#include "BMessage.h"
 #include "BPopUpMenu.h"
-#define HAVE_MENUS 1
-#endif
 #include "InterfaceDefs.h"
 #include "View.h"
 
@@ -48,9 +45,7 @@ TestTrayView::TestTrayView(BMessage* archive)
 
 TestTrayView::~TestTrayView()
 {
-#ifdef HAVE_MENUS
 	delete fMenu;
-#endif
 	Note("destroyed");
 }
 
@@ -98,20 +93,16 @@ void TestTrayView::MouseDown(BPoint where)
 		fSecondColor = !fSecondColor;
 		Invalidate();
 	} else if (buttons & B_SECONDARY_MOUSE_BUTTON) {
-#ifdef HAVE_MENUS
 		if (fMenu == nullptr) {
 			fMenu = new BPopUpMenu("test menu", false, false);
 			fMenu->AddItem(new BMenuItem("First item of the menu", new BMessage('tst1')));
 			fMenu->AddItem(new BMenuItem("Second item of the menu", new BMessage('tst2')));
 		}
-#endif
 		BPoint screen = ConvertToScreen(where);
 		char line[64];
 		snprintf(line, sizeof(line), "menu %.0f %.0f", screen.x, screen.y);
 		Note(line);
-#ifdef HAVE_MENUS
 		fMenu->Go(screen, true, false, true);
-#endif
 	}
 }
 
