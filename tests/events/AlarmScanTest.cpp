@@ -62,10 +62,10 @@ protected:
 
 	void TearDown() override { EmptyEventList(&fList); }
 
-	std::string Add(EventSpec spec)
+	std::string Add(FixtureEvent event)
 	{
-		std::string path = MakeEvent(spec);
-		fPaths[spec.name] = path;
+		std::string path = MakeEvent(event);
+		fPaths[event.name] = path;
 		return path;
 	}
 

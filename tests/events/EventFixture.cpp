@@ -36,32 +36,32 @@ std::string EventsFolder()
 	return testenv::Home() + "/events";
 }
 
-std::string MakeEvent(const EventSpec& spec)
+std::string MakeEvent(const FixtureEvent& event)
 {
-	const std::string folder = spec.folder.empty() ? EventsFolder() : spec.folder;
+	const std::string folder = event.folder.empty() ? EventsFolder() : event.folder;
 	create_directory(folder.c_str(), 0755);
 	BDirectory dir(folder.c_str());
 	BFile file;
-	if (dir.CreateFile(spec.name.c_str(), &file, false) != B_OK)
+	if (dir.CreateFile(event.name.c_str(), &file, false) != B_OK)
 		return std::string();
 	BNodeInfo info(&file);
 	info.SetType(EVENT_MIME_TYPE);
-	WriteText(file, EVENT_ATTR_SUMMARY, spec.summary.empty() ? spec.name : spec.summary);
+	WriteText(file, EVENT_ATTR_SUMMARY, event.summary.empty() ? event.name : event.summary);
 	WriteText(file, EVENT_ATTR_DESCRIPTION, "");
 	WriteText(file, EVENT_ATTR_LOCATION, "");
 	WriteText(file, EVENT_ATTR_CATEGORIE, "");
 	WriteText(file, EVENT_ATTR_GROUP, "");
-	if (!spec.alarm.empty())
-		WriteText(file, EVENT_ATTR_ALARM, spec.alarm);
-	WriteText(file, EVENT_ATTR_EXTD, spec.extd);
-	if (!spec.warn.empty())
-		WriteText(file, EVENT_ATTR_WARN, spec.warn);
-	if (spec.writeStart)
-		WriteTime(file, EVENT_ATTR_TSTART, spec.start);
-	WriteTime(file, EVENT_ATTR_TEND, spec.end != 0 ? spec.end : spec.start + 3600);
-	if (spec.next != 0)
-		WriteTime(file, EVENT_ATTR_NEXTA, spec.next);
-	return folder + "/" + spec.name;
+	if (!event.alarm.empty())
+		WriteText(file, EVENT_ATTR_ALARM, event.alarm);
+	WriteText(file, EVENT_ATTR_EXTD, event.extd);
+	if (!event.warn.empty())
+		WriteText(file, EVENT_ATTR_WARN, event.warn);
+	if (event.writeStart)
+		WriteTime(file, EVENT_ATTR_TSTART, event.start);
+	WriteTime(file, EVENT_ATTR_TEND, event.end != 0 ? event.end : event.start + 3600);
+	if (event.next != 0)
+		WriteTime(file, EVENT_ATTR_NEXTA, event.next);
+	return folder + "/" + event.name;
 }
 
 std::string WarnOf(const std::string& path)

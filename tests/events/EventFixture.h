@@ -7,7 +7,7 @@
 
 #include "SupportDefs.h"
 
-struct EventSpec {
+struct FixtureEvent {
 	std::string name;		// leaf name
 	std::string alarm;		// EVENT:Alarm; empty: attribute not written
 	int64 start = 0;		// EVENT:tStart
@@ -21,7 +21,7 @@ struct EventSpec {
 };
 
 // Creates the event file; returns its path.
-std::string MakeEvent(const EventSpec& spec);
+std::string MakeEvent(const FixtureEvent& event);
 
 // The stored word of EVENT:Warn ("" when missing).
 std::string WarnOf(const std::string& path);
