@@ -1,13 +1,16 @@
 // The query window (offscreen): it lists the files that match the query
 // file's predicate with the type's attribute columns, follows new, changed
-// and removed files within seconds, opens a row, and keeps its frame in the
-// query file. A picture of it is saved as tracker-query-window.png in the
-// test's working folder.
+// and removed files within seconds (written here or by another program),
+// opens a row, and keeps its frame in the query file. A picture of it is
+// saved as tracker-query-window.png in the test's working folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "BMessage.h"
@@ -26,6 +29,8 @@
 
 using trackertest::App;
 using trackertest::RunUntil;
+
+extern char** environ;
 
 namespace {
 
@@ -89,6 +94,21 @@ std::string MakeQueryFile(const std::string& path, const char* predicate)
 	EXPECT_EQ(node.WriteAttrString(B_QUERY_PREDICATE_ATTR, &text), B_OK);
 	EXPECT_EQ(node.WriteAttrString("_trk/qryinitstr", &text), B_OK);
 	return path;
+}
+
+// Runs a program to its end; its exit code.
+int RunProgram(const std::vector<std::string>& args)
+{
+	std::vector<char*> argv;
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(nullptr);
+	pid_t pid = -1;
+	if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+		return -1;
+	int status = 0;
+	waitpid(pid, &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int32 RowOf(QueryWindow* window, const std::string& name)
@@ -175,6 +195,16 @@ TEST_F(QueryWindowTest, ListsTheMatchingFilesWithTheTypesColumnsAndFollowsChange
 	ASSERT_TRUE(RunUntil([&]() {
 		int32 row = RowOf(window, "Dentist");
 		return row >= 0 && window->CellText(row, summary) == "Dentist moved";
+	}, 10000));
+
+	// So does one that another program wrote.
+	std::string addattr = testenv::BinDir() + "/addattr";
+	ASSERT_EQ(access(addattr.c_str(), X_OK), 0) << addattr;
+	EXPECT_EQ(RunProgram({addattr, "-t", "string", "EVENT:Summary", "Set elsewhere",
+		fEvents + "/Choir practice"}), 0);
+	ASSERT_TRUE(RunUntil([&]() {
+		int32 row = RowOf(window, "Choir practice");
+		return row >= 0 && window->CellText(row, summary) == "Set elsewhere";
 	}, 10000));
 
 	// A file that no longer matches goes away, one that starts to match comes.
