@@ -188,20 +188,11 @@ std::vector<std::string> LaunchPaths()
 	return decode_launch_refs(getenv(B_LAUNCH_REFS_VARIABLE));
 }
 
-// Hands this launch's arguments and references to the running instance.
+// Hands this launch's arguments and references to the running instance, in
+// the order a program's own start delivers them: arguments, then files.
 void HandOver(const std::string& path)
 {
 	std::vector<std::string> paths = LaunchPaths();
-	if (!paths.empty()) {
-		BMessage refs(B_REFS_RECEIVED);
-		for (const std::string& item : paths) {
-			entry_ref ref;
-			if (get_ref_for_path(item.c_str(), &ref) == B_OK)
-				refs.AddRef("refs", &ref);
-		}
-		if (SendTo(path, refs) != B_OK)
-			diagnostic("bus: could not hand the launch's files over\n");
-	}
 	std::vector<std::string> args = CommandLine();
 	if (paths.empty() && args.size() <= 1)
 		SendTo(path, BMessage(B_SILENT_RELAUNCH));
@@ -215,6 +206,16 @@ void HandOver(const std::string& path)
 			argv.AddString("cwd", cwd);
 		if (SendTo(path, argv) != B_OK)
 			diagnostic("bus: could not hand the launch's arguments over\n");
+	}
+	if (!paths.empty()) {
+		BMessage refs(B_REFS_RECEIVED);
+		for (const std::string& item : paths) {
+			entry_ref ref;
+			if (get_ref_for_path(item.c_str(), &ref) == B_OK)
+				refs.AddRef("refs", &ref);
+		}
+		if (SendTo(path, refs) != B_OK)
+			diagnostic("bus: could not hand the launch's files over\n");
 	}
 }
 
