@@ -387,8 +387,10 @@ TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 	BDeskbar deskbar;
 	EXPECT_TRUE(deskbar.HasItem("Standalone"));
 	EXPECT_EQ(HostProcesses().size(), 1u);
-	// The program itself runs normally while its item is shown.
+	// The program itself (single launch) still starts normally while its
+	// item is shown: its launch is not handed to the host.
 	ASSERT_EQ(fSession.Run({kReplicantProgram}, &output), 0);
+	EXPECT_EQ(output, "started normally\n");
 	EXPECT_EQ(deskbar.RemoveItem("Standalone"), B_OK);
 	EXPECT_EQ(CountLines(record, "destroyed"), 1);
 	EXPECT_TRUE(HostProcesses().empty());

@@ -1,12 +1,15 @@
-// The test replicant program. Run as a replicant host it never reaches
-// this main; run normally it adds its own item when asked
-// ("--add NAME RECORD") and ends, as a tray program does.
+// The test replicant program, single launch like a tray program. Run as a
+// replicant host it never reaches this main; run normally it adds its own
+// item when asked ("--add NAME RECORD") and ends, as a tray program does,
+// or else says that it runs.
 #include <cstdio>
 #include <cstring>
 
 #include "BApplication.h"
 #include "BDeskbar.h"
 #include "TestTrayView.h"
+
+B_DECLARE_APP_FLAGS(B_SINGLE_LAUNCH);
 
 int main(int argc, char** argv)
 {
@@ -17,5 +20,6 @@ int main(int argc, char** argv)
 		printf("%s\n", status_text(status));
 		return status == B_OK ? 0 : 1;
 	}
+	printf("started normally\n");
 	return 0;
 }
