@@ -24,7 +24,7 @@
 
 namespace {
 
-file_panel_test_hook sTestHook = nullptr;
+file_panel_test_hook sTestHook;
 
 std::string RefPath(const entry_ref* ref)
 {
@@ -353,7 +353,7 @@ void BFilePanel::SelectionChanged() {}
 
 void BFilePanel::SetTestHook(file_panel_test_hook hook)
 {
-	sTestHook = hook;
+	sTestHook = std::move(hook);
 }
 
 status_t BFilePanel::Answer(const file_panel_answer& answer)

@@ -6,6 +6,7 @@
 // without a choice sends nothing. The default target is the application.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ struct file_panel_answer {
 
 class BFilePanel;
 // Called by Show() while set; the panel then is not shown but answered at
-// once as the hook says. Return false to show the panel after all.
-typedef bool (*file_panel_test_hook)(BFilePanel* panel, file_panel_answer* answer);
+// once as the hook says. Return false to show the panel after all. An empty
+// function removes the hook.
+typedef std::function<bool(BFilePanel* panel, file_panel_answer* answer)> file_panel_test_hook;
 
 class BFilePanelPrivate;
 
