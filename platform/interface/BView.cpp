@@ -251,7 +251,10 @@ BView::~BView()
 		RemoveChild(child);
 		delete child;
 	}
-	delete fBacking;
+	// The backing may be inside one of its own event handlers (a view that
+	// deletes itself on a click), so it goes once the event is done.
+	fBacking->Detach();
+	fBacking->deleteLater();
 	fBacking = nullptr;
 }
 

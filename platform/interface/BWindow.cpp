@@ -500,6 +500,11 @@ void BWindow::Show()
 			Run();
 	}
 	fBacking->Widget()->show();
+	// A window that is shown comes to the front and takes the keyboard.
+	if (!(fFlags & B_AVOID_FOCUS)) {
+		fBacking->Widget()->raise();
+		fBacking->Widget()->activateWindow();
+	}
 	if (fFocus != nullptr) {
 		QWidget* focus = fFocus->Backing()->FocusWidget();
 		if (focus != nullptr)
@@ -578,12 +583,8 @@ void BWindow::_SetFocus(BView* view, bool focus)
 		if (fFocus != view)
 			return;
 		QWidget* widget = view->Backing()->FocusWidget();
-		if (widget != nullptr) {
-			if (widget->focusPolicy() == Qt::NoFocus)
-				widget->setFocusPolicy(Qt::ClickFocus);
-			if (!widget->hasFocus())
-				widget->setFocus(Qt::OtherFocusReason);
-		}
+		if (widget != nullptr && !widget->hasFocus())
+			widget->setFocus(Qt::OtherFocusReason);
 		view->Invalidate();
 	} else if (fFocus == view) {
 		fFocus = nullptr;

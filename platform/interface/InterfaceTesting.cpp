@@ -20,6 +20,14 @@
 #include "ViewBacking.h"
 #include "WindowBacking.h"
 
+// Qt treats events from the window system as spontaneous (a press then
+// moves the focus by the widget's focus policy); QEvent lets a class of
+// this name mark them so.
+class QSpontaneKeyEvent {
+public:
+	static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
+};
+
 namespace {
 
 QPointer<QWidget> sPressed;
@@ -150,6 +158,9 @@ status_t send_mouse(BWindow* window, QEvent::Type type, BPoint where, uint32 but
 		return B_BAD_VALUE;
 	QPoint local;
 	QWidget* target = widget_at(window, where, &local);
+	QWidget* window_widget = window->Backing()->Widget();
+	if (sPressed != nullptr && !window_widget->isAncestorOf(sPressed))
+		sPressed = nullptr;
 	if (type == QEvent::MouseButtonPress)
 		sPressed = target;
 	else if (type != QEvent::MouseMove && sPressed != nullptr) {
@@ -162,7 +173,9 @@ status_t send_mouse(BWindow* window, QEvent::Type type, BPoint where, uint32 but
 	QMouseEvent event(type, QPointF(local), QPointF(local), global, first_button(changed),
 		qt_buttons(buttons), qt_modifiers(modifiers));
 	stamp(&event);
-	QApplication::sendEvent(target, &event);
+	// sendEvent would clear the mark; notify keeps it.
+	QSpontaneKeyEvent::setSpontaneous(&event);
+	QCoreApplication::instance()->notify(target, &event);
 	if (type == QEvent::MouseButtonRelease)
 		sPressed = nullptr;
 	return B_OK;
@@ -186,6 +199,8 @@ status_t test_mouse_moved(BWindow* window, BPoint where, uint32 buttons)
 {
 	if (window == nullptr)
 		return B_BAD_VALUE;
+	if (sPressed != nullptr && !window->Backing()->Widget()->isAncestorOf(sPressed))
+		sPressed = nullptr;
 	if (buttons != 0 && sPressed != nullptr) {
 		QWidget* top = window->Backing()->Widget();
 		QPoint local = sPressed->mapFrom(top, QPoint(int(where.x), int(where.y)));

@@ -432,11 +432,18 @@ ViewBacking::ViewBacking(BView* view) : fView(view)
 
 ViewBacking::~ViewBacking()
 {
+	Detach();
+}
+
+void ViewBacking::Detach()
+{
+	fView = nullptr;
 	if (fWidget != nullptr) {
 		fWidget->ForgetView();
 		fWidget->hide();
 		fWidget->setParent(nullptr);
 		fWidget->deleteLater();
+		fWidget = nullptr;
 	}
 }
 
@@ -469,7 +476,7 @@ QWidget* ViewBacking::FocusWidget() const
 
 void ViewBacking::SyncGeometry()
 {
-	if (fWidget == nullptr)
+	if (fWidget == nullptr || fView == nullptr)
 		return;
 	BRect frame = fView->Frame();
 	if (BView* parent = fView->Parent()) {
@@ -490,7 +497,7 @@ void ViewBacking::SyncGeometry()
 
 void ViewBacking::UpdateOverlay()
 {
-	if (fWidget == nullptr)
+	if (fWidget == nullptr || fView == nullptr)
 		return;
 	bool wanted = (fView->Flags() & B_DRAW_ON_CHILDREN) != 0;
 	if (wanted && fOverlay == nullptr) {
@@ -502,11 +509,6 @@ void ViewBacking::UpdateOverlay()
 	}
 	if (fOverlay != nullptr)
 		fOverlay->raise();
-	Qt::FocusPolicy policy = Qt::NoFocus;
-	if (fView->Flags() & (B_NAVIGABLE | B_NAVIGABLE_JUMP))
-		policy = Qt::StrongFocus;
-	if (fContent == nullptr && fWidget->focusPolicy() != Qt::ClickFocus)
-		fWidget->setFocusPolicy(policy);
 }
 
 void ViewBacking::Paint(QPainter& p, const QRect& rect, bool afterChildren)

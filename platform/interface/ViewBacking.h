@@ -55,6 +55,8 @@ public:
 	~ViewBacking() override;
 
 	ViewWidget* Widget() const { return fWidget; }
+	// The view is going: the widget forgets it and goes later.
+	void Detach();
 	BView* View() const { return fView; }
 
 	// A Qt control that fills the view and takes its own input. Its mouse

@@ -608,15 +608,27 @@ TEST(TextControls, ClicksInTheTextReachTheControlFirst)
 	window->Lock();
 	DateField* field = new DateField();
 	window->AddChild(field);
+	BTextControl* plain = new BTextControl(BRect(10, 50, 250, 74), "plain", "End", "2024-05-02", nullptr);
+	window->AddChild(plain);
+	field->TextView()->SelectAll();
+	plain->TextView()->SelectAll();
 	window->Unlock();
 	BPoint inText = center_of(field->TextView());
 	test_click(window, inText, B_PRIMARY_MOUSE_BUTTON);
 	ASSERT_EQ(field->clicks.size(), 1u);
 	EXPECT_EQ(field->clicks[0], field->ConvertFromScreen(window->ConvertToScreen(inText)));
-	// The primary click was taken by the control, so the text did not get the focus.
-	EXPECT_FALSE(field->TextView()->IsFocus());
+	// The control took the primary click: the text kept its selection.
+	int32 start = -1, end = -1;
+	field->TextView()->GetSelection(&start, &end);
+	EXPECT_EQ(start, 0);
+	EXPECT_EQ(end, 10);
 	test_click(window, inText, B_SECONDARY_MOUSE_BUTTON);
 	EXPECT_EQ(field->clicks.size(), 2u);
+	// A control that lets the text have the click: the click places the cursor.
+	test_click(window, center_of(plain->TextView()), B_PRIMARY_MOUSE_BUTTON);
+	plain->TextView()->GetSelection(&start, &end);
+	EXPECT_EQ(start, end);
+	EXPECT_TRUE(plain->TextView()->IsFocus());
 	CloseWindow(window);
 }
 

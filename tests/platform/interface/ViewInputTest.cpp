@@ -7,7 +7,8 @@
 
 #include "AppDefs.h"
 #include "BMessage.h"
-#include "BPath.h"
+#include "BMessenger.h"
+#include "BTextView.h"
 #include "BView.h"
 #include "BWindow.h"
 #include "InterfaceDefs.h"
@@ -404,4 +405,68 @@ TEST(ViewInput, DroppedFilesArriveAsSimpleDataWithRefs)
 	ASSERT_TRUE(ref.get_path(path, sizeof(path)));
 	EXPECT_EQ(std::string(path), second);
 	EXPECT_NE(drop.FindRef("refs", 2, &ref), B_OK);
+}
+
+TEST(ViewInput, AViewMayDeleteItselfOrQuitItsWindowOnAClick)
+{
+	EnsureApplication();
+	class SelfDeleting : public BView {
+	public:
+		SelfDeleting() : BView(BRect(0, 0, 50, 50), "gone", B_FOLLOW_NONE, B_WILL_DRAW) {}
+		void MouseDown(BPoint) override
+		{
+			RemoveSelf();
+			delete this;
+		}
+	};
+	class Quitting : public BView {
+	public:
+		Quitting() : BView(BRect(60, 0, 110, 50), "quit", B_FOLLOW_NONE, B_WILL_DRAW) {}
+		void MouseDown(BPoint) override { Window()->Quit(); }
+	};
+	BWindow* window = MakeWindow();
+	window->Lock();
+	window->AddChild(new SelfDeleting());
+	window->AddChild(new Quitting());
+	window->Unlock();
+	test_click(window, BPoint(10, 10));
+	test_process_events();
+	EXPECT_EQ(window->FindView("gone"), nullptr);
+	BMessenger messenger(window);
+	// The window is gone after the press; the release has nowhere to go.
+	test_mouse_down(window, BPoint(70, 10));
+	test_process_events();
+	EXPECT_FALSE(messenger.IsValid());
+}
+
+TEST(ViewInput, ClickingIntoATextViewGivesItTheFocus)
+{
+	EnsureApplication();
+	BWindow* window = MakeWindow();
+	window->Lock();
+	BTextView* text = new BTextView(BRect(10, 10, 150, 60), "text", BRect(0, 0, 140, 50),
+		B_FOLLOW_NONE, B_WILL_DRAW);
+	window->AddChild(text);
+	InputView* plain = new InputView(BRect(10, 70, 150, 120), "plain");
+	window->AddChild(plain);
+	window->Unlock();
+	test_process_events();
+	EXPECT_TRUE(window->IsActive());
+	test_click(window, BPoint(50, 30));
+	test_process_events();
+	EXPECT_TRUE(text->IsFocus());
+	test_type(window, "Hi");
+	EXPECT_STREQ(text->Text(), "Hi");
+	// A plain view takes the focus only when it asks for it.
+	test_click(window, BPoint(50, 90));
+	EXPECT_TRUE(text->IsFocus());
+	window->Lock();
+	plain->MakeFocus(true);
+	window->Unlock();
+	EXPECT_FALSE(text->IsFocus());
+	test_type(window, "x");
+	EXPECT_STREQ(text->Text(), "Hi");
+	ASSERT_EQ(plain->keyBytes.size(), 1u);
+	EXPECT_EQ(plain->keyBytes[0], "x");
+	CloseWindow(window);
 }
