@@ -33,9 +33,16 @@ bool is_below(const std::string& path, const std::string& folder)
 		&& path[folder.size()] == '/';
 }
 
+// Set once the watcher is gone at exit; later notices are dropped.
+std::atomic<bool> gWatcherGone{false};
+
 class Watcher {
 public:
-	~Watcher() { Stop(); }
+	~Watcher()
+	{
+		gWatcherGone = true;
+		Stop();
+	}
 
 	int64 Add(std::unique_ptr<LiveQuery> query)
 	{
@@ -226,12 +233,14 @@ int64 LiveQueryWatcher::Add(dev_t device, std::unique_ptr<QueryNode> tree,
 
 void LiveQueryWatcher::Remove(int64 id)
 {
-	watcher().Remove(id);
+	if (!gWatcherGone)
+		watcher().Remove(id);
 }
 
 void LiveQueryWatcher::NoteLocalChange(const char* path, const char* otherPath)
 {
-	watcher().Note(path, otherPath);
+	if (!gWatcherGone)
+		watcher().Note(path, otherPath);
 }
 
 void LiveQueryWatcher::CheckNow()

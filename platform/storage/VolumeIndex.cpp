@@ -42,18 +42,76 @@ const char* const kSchema =
 	"  PRIMARY KEY(file, name)) WITHOUT ROWID;"
 	"CREATE INDEX IF NOT EXISTS attrs_value ON attrs(name, value);";
 
-// One prepared statement; finalized when it goes out of scope.
+// Prepared statements of fixed SQL text, kept per connection and reused.
+class StatementCache {
+public:
+	// A free statement of the text, or nullptr (then the caller prepares
+	// one of its own).
+	static sqlite3_stmt* Take(sqlite3* db, const char* sql)
+	{
+		std::lock_guard<std::mutex> guard(Lock());
+		auto& free = Map()[db][sql];
+		if (free.empty())
+			return nullptr;
+		sqlite3_stmt* stmt = free.back();
+		free.pop_back();
+		return stmt;
+	}
+	static void Give(sqlite3* db, const char* sql, sqlite3_stmt* stmt)
+	{
+		sqlite3_reset(stmt);
+		sqlite3_clear_bindings(stmt);
+		std::lock_guard<std::mutex> guard(Lock());
+		Map()[db][sql].push_back(stmt);
+	}
+	// Finalizes the statements of a connection that is closing.
+	static void Forget(sqlite3* db)
+	{
+		std::lock_guard<std::mutex> guard(Lock());
+		auto found = Map().find(db);
+		if (found == Map().end())
+			return;
+		for (auto& [sql, statements] : found->second)
+			for (sqlite3_stmt* stmt : statements)
+				sqlite3_finalize(stmt);
+		Map().erase(found);
+	}
+
+private:
+	// Never destroyed: indexes close from static destructors at exit.
+	static std::mutex& Lock()
+	{
+		static auto* lock = new std::mutex;
+		return *lock;
+	}
+	static std::map<sqlite3*, std::map<std::string, std::vector<sqlite3_stmt*>>>& Map()
+	{
+		static auto* map = new std::map<sqlite3*, std::map<std::string, std::vector<sqlite3_stmt*>>>;
+		return *map;
+	}
+};
+
+// One prepared statement. Fixed SQL text comes from and goes back to the
+// cache; built text (std::string) is prepared and finalized each time.
 class Statement {
 public:
-	Statement(sqlite3* db, const char* sql) : fDb(db), fStmt(nullptr)
+	Statement(sqlite3* db, const char* sql) : fDb(db), fStmt(nullptr), fCachedSql(sql)
 	{
-		if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK) {
-			diagnostic("index: cannot prepare statement: %s", sqlite3_errmsg(db));
-			fStmt = nullptr;
-		}
+		fStmt = StatementCache::Take(db, sql);
+		if (!fStmt)
+			Prepare(sql);
 	}
-	Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
-	~Statement() { sqlite3_finalize(fStmt); }
+	Statement(sqlite3* db, const std::string& sql) : fDb(db), fStmt(nullptr), fCachedSql(nullptr)
+	{
+		Prepare(sql.c_str());
+	}
+	~Statement()
+	{
+		if (fStmt && fCachedSql)
+			StatementCache::Give(fDb, fCachedSql, fStmt);
+		else
+			sqlite3_finalize(fStmt);
+	}
 	Statement(const Statement&) = delete;
 	Statement& operator=(const Statement&) = delete;
 
@@ -85,8 +143,18 @@ public:
 	}
 
 private:
+	void Prepare(const char* sql)
+	{
+		if (sqlite3_prepare_v2(fDb, sql, -1, &fStmt, nullptr) != SQLITE_OK) {
+			diagnostic("index: cannot prepare statement: %s", sqlite3_errmsg(fDb));
+			sqlite3_finalize(fStmt);
+			fStmt = nullptr;
+		}
+	}
+
 	sqlite3* fDb;
 	sqlite3_stmt* fStmt;
+	const char* fCachedSql;
 };
 
 // The bounds of the paths below a folder: [lower, upper).
@@ -182,11 +250,19 @@ void bind_all(Statement& st, const std::vector<Binding>& bindings)
 	}
 }
 
-std::mutex gIndexesLock;
+// Never destroyed, so storage calls made from static destructors at exit
+// still find their index; the system closes the connections (committed work
+// is in the write-ahead log by then).
+std::mutex& indexes_lock()
+{
+	static auto* lock = new std::mutex;
+	return *lock;
+}
+
 std::map<dev_t, std::unique_ptr<VolumeIndex>>& open_indexes()
 {
-	static std::map<dev_t, std::unique_ptr<VolumeIndex>> indexes;
-	return indexes;
+	static auto* indexes = new std::map<dev_t, std::unique_ptr<VolumeIndex>>;
+	return *indexes;
 }
 
 std::string data_folder()
@@ -247,7 +323,7 @@ std::string VolumeIndex::DatabasePath(dev_t device)
 
 VolumeIndex* VolumeIndex::ForDevice(dev_t device)
 {
-	std::lock_guard<std::mutex> guard(gIndexesLock);
+	std::lock_guard<std::mutex> guard(indexes_lock());
 	auto& indexes = open_indexes();
 	// A forked child must not use its parent's connections (nor close
 	// them): it leaves them alone and opens its own.
@@ -286,7 +362,7 @@ VolumeIndex* VolumeIndex::ForPath(const std::string& path)
 
 void VolumeIndex::CloseAll()
 {
-	std::lock_guard<std::mutex> guard(gIndexesLock);
+	std::lock_guard<std::mutex> guard(indexes_lock());
 	open_indexes().clear();
 }
 
@@ -294,8 +370,16 @@ VolumeIndex::VolumeIndex(dev_t device) : fDevice(device), fDb(nullptr) {}
 
 VolumeIndex::~VolumeIndex()
 {
-	if (fDb)
-		sqlite3_close(fDb);
+	Close();
+}
+
+void VolumeIndex::Close()
+{
+	if (!fDb)
+		return;
+	StatementCache::Forget(fDb);
+	sqlite3_close_v2(fDb);
+	fDb = nullptr;
 }
 
 status_t VolumeIndex::Exec(const char* sql)
@@ -320,18 +404,14 @@ status_t VolumeIndex::Open()
 		// A damaged database is set aside and a new one made; reindex fills
 		// it again.
 		diagnostic("index: %s is damaged; starting a new one", path.c_str());
-		if (fDb)
-			sqlite3_close(fDb);
-		fDb = nullptr;
+		Close();
 		rename(path.c_str(), (path + ".damaged").c_str());
 		unlink((path + "-wal").c_str());
 		unlink((path + "-shm").c_str());
 		status = OpenAt(path);
 	}
-	if (status != B_OK && fDb) {
-		sqlite3_close(fDb);
-		fDb = nullptr;
-	}
+	if (status != B_OK)
+		Close();
 	return status;
 }
 

@@ -81,6 +81,7 @@ private:
 	explicit VolumeIndex(dev_t device);
 	status_t Open();
 	status_t OpenAt(const std::string& path);
+	void Close();
 	status_t Exec(const char* sql);
 	status_t RecordFileLocked(const std::string& path, bool onlyIfKnown);
 	int64 FileId(const std::string& path, bool create);
