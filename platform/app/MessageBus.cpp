@@ -39,6 +39,7 @@ struct Registration {
 };
 
 Registration* sRegistration = nullptr;
+bool sRecordExecutable = true;
 
 std::string SelfExecutable()
 {
@@ -331,8 +332,14 @@ status_t message_bus_register(const char* signature, uint32 launchFlags)
 		sRegistration = nullptr;
 		return status;
 	}
-	RecordApps(signature, sRegistration->executable);
+	if (sRecordExecutable)
+		RecordApps(signature, sRegistration->executable);
 	return B_OK;
+}
+
+void message_bus_record_executable(bool record)
+{
+	sRecordExecutable = record;
 }
 
 void message_bus_unregister()

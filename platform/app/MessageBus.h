@@ -29,6 +29,10 @@ bool message_bus_is_running(const char* signature);
 // code 0. Also records the program's executable as
 // the application hint of its signature.
 status_t message_bus_register(const char* signature, uint32 launchFlags);
+// Whether message_bus_register records the executable (on by default). A
+// program registering under a signature that is not its own (a replicant
+// host) turns it off.
+void message_bus_record_executable(bool record);
 // Ends what message_bus_register started (BApplication's destructor).
 void message_bus_unregister();
 

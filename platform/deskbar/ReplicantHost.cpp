@@ -177,9 +177,13 @@ void ReplicantHost::RunFromEnvironment()
 	if (!display_possible())
 		fail(B_NO_TRAY, "no display");
 
+	// The program's executable stays registered under its own signature.
+	message_bus_record_executable(false);
 	ReplicantHost* host = new ReplicantHost(signature.c_str(), itemName);
 	if (host->InitCheck() != B_OK)
 		fail(host->InitCheck(), "cannot start the application");
+	// Before the caller hears of the item, so that it can end the host.
+	host->WatchTermination();
 	status = host->Install(&archive);
 	if (status != B_OK) {
 		delete host;
@@ -187,7 +191,6 @@ void ReplicantHost::RunFromEnvironment()
 	}
 	finish_report(B_OK);
 
-	host->WatchTermination();
 	host->Run();
 	delete host;
 	exit(0);

@@ -15,6 +15,8 @@
 
 #include "BDeskbar.h"
 #include "BMimeType.h"
+#include "BNode.h"
+#include "BString.h"
 #include "TestEnvironment.h"
 #include "TestTrayView.h"
 #include "XSession.h"
@@ -387,6 +389,13 @@ TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 	BDeskbar deskbar;
 	EXPECT_TRUE(deskbar.HasItem("Standalone"));
 	EXPECT_EQ(HostProcesses().size(), 1u);
+	// The host, registered under a signature of its own, leaves the
+	// program's registration as it was.
+	BNode program(kReplicantProgram);
+	BString signature;
+	ASSERT_EQ(program.ReadAttrString("BEOS:APP_SIG", &signature), B_OK);
+	EXPECT_STREQ(signature.String(), kTestTraySignature);
+	EXPECT_FALSE(BMimeType("application/x-vnd.agendo-tray-_53tandalone").IsInstalled());
 	// The program itself (single launch) still starts normally while its
 	// item is shown: its launch is not handed to the host.
 	ASSERT_EQ(fSession.Run({kReplicantProgram}, &output), 0);
