@@ -31,9 +31,9 @@ void BMenu::_Init(const char* name, menu_layout layout)
 {
 	fLayout = layout;
 	fMenu = new QMenu(QString::fromUtf8(name != nullptr ? name : ""));
+	// MenusBeginning and MenusEnded frame the use of the window's menu bar.
 	QObject::connect(fMenu, &QMenu::aboutToShow, fMenu, [this] {
-		BMenu* super = Supermenu();
-		if (super != nullptr && dynamic_cast<BMenuBar*>(super) == nullptr)
+		if (dynamic_cast<BMenuBar*>(Supermenu()) == nullptr)
 			return;
 		if (BWindow* window = _OwnerWindow()) {
 			window->Lock();
@@ -42,8 +42,7 @@ void BMenu::_Init(const char* name, menu_layout layout)
 		}
 	});
 	QObject::connect(fMenu, &QMenu::aboutToHide, fMenu, [this] {
-		BMenu* super = Supermenu();
-		if (super != nullptr && dynamic_cast<BMenuBar*>(super) == nullptr)
+		if (dynamic_cast<BMenuBar*>(Supermenu()) == nullptr)
 			return;
 		if (BWindow* window = _OwnerWindow()) {
 			window->Lock();

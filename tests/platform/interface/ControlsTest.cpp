@@ -20,6 +20,7 @@
 #include "BMessage.h"
 #include "BPopUpMenu.h"
 #include "BRadioButton.h"
+#include "BScreen.h"
 #include "BScrollBar.h"
 #include "BScrollView.h"
 #include "BSeparatorItem.h"
@@ -471,6 +472,9 @@ TEST(Menus, OpeningAMenuOfTheBarCallsMenusBeginning)
 	file->AddItem(new BMenuItem("Save", new BMessage(129), 'S'));
 	bar->AddItem(file);
 	window->AddChild(bar);
+	BPopUpMenu* groups = new BPopUpMenu("Group");
+	groups->AddItem(new BMenuItem("Work", new BMessage(134)));
+	window->AddChild(new BMenuField(BRect(10, 40, 200, 65), "group", "Group", groups));
 	EXPECT_EQ(window->KeyMenuBar(), bar);
 	EXPECT_GT(bar->Frame().Height(), 10);
 	window->Unlock();
@@ -480,6 +484,11 @@ TEST(Menus, OpeningAMenuOfTheBarCallsMenusBeginning)
 	test_process_events();
 	EXPECT_EQ(window->beginnings, 1);
 	test_show_menu(file, false);
+	// A menu field's menu is not the menu bar's.
+	test_show_menu(groups, true);
+	test_process_events();
+	EXPECT_EQ(window->beginnings, 1);
+	test_show_menu(groups, false);
 	CloseWindow(window);
 }
 
@@ -549,6 +558,21 @@ TEST(Alerts, NotWaitingSendsTheInvokersMessageWithWhich)
 	EXPECT_EQ(alert->Go(nullptr), B_OK);
 	set_alert_test_hook(nullptr);
 	CloseWindow(window);
+}
+
+TEST(Screens, TheMainScreenHasAFrame)
+{
+	EnsureApplication();
+	BScreen screen;
+	ASSERT_TRUE(screen.IsValid());
+	EXPECT_TRUE(screen.Frame().IsValid());
+	EXPECT_GT(screen.Frame().Width(), 100);
+	EXPECT_EQ(screen.Frame().LeftTop(), BPoint(0, 0));
+	EXPECT_NE(screen.ColorSpace(), B_NO_COLOR_SPACE);
+	EXPECT_EQ(screen.ColorForIndex(screen.IndexForColor(make_color(255, 0, 0))), make_color(255, 0, 0));
+	BScreen next(screen_id{7});
+	EXPECT_FALSE(next.IsValid());
+	EXPECT_FALSE(next.Frame().IsValid());
 }
 
 TEST(TextControls, ModificationAndInvocationMessages)
