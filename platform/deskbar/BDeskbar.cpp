@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include "BRoster.h"
 #include "BView.h"
 #include "BusSocket.h"
-#include "Clock.h"
 #include "Diagnostics.h"
 #include "MessageBus.h"
 #include "ReplicantHost.h"
@@ -35,6 +35,8 @@ namespace {
 const int kInstallTimeoutMs = 20000;
 const int kRemoveTimeoutMs = 10000;
 
+// Waits are measured on the monotonic clock, not on the layer's clock,
+// which tests may pin.
 int64 now_ms()
 {
 	struct timespec ts;

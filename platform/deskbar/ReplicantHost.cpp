@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
-#include <QCursor>
 #include <QImage>
 #include <QSocketNotifier>
 
