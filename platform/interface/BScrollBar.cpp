@@ -31,6 +31,7 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
 	  fTarget(target), fMin(min), fMax(std::max(min, max)), fOrientation(direction)
 {
 	fBar = new ScrollBarWidget(direction == B_VERTICAL ? Qt::Vertical : Qt::Horizontal, this);
+	fBar->setProperty("agendo_layer_wheel", true);
 	Backing()->SetContent(fBar);
 	_Sync();
 }

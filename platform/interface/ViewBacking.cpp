@@ -738,8 +738,10 @@ bool ViewBacking::eventFilter(QObject* watched, QEvent* event)
 		case QEvent::KeyRelease:
 			return !Key(static_cast<QKeyEvent*>(event), false);
 		case QEvent::Wheel:
+			// Controls that scroll by the layer's message leave Qt's own
+			// wheel handling out.
 			Wheel(static_cast<QWheelEvent*>(event));
-			return false;
+			return source->property("agendo_layer_wheel").toBool();
 		case QEvent::FocusIn:
 			FocusIn(static_cast<QFocusEvent*>(event)->reason());
 			return false;

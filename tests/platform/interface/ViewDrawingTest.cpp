@@ -177,6 +177,32 @@ TEST(ViewDrawingState, ViewColourFillsTheViewAndChildrenSitAtTheirFrames)
 	CloseWindow(window);
 }
 
+TEST(ViewDrawingState, DrawAfterChildrenPaintsOverTheChildren)
+{
+	class Marker : public BView {
+	public:
+		Marker() : BView(BRect(0, 0, 59, 59), "list", B_FOLLOW_NONE, B_WILL_DRAW | B_DRAW_ON_CHILDREN) {}
+		void DrawAfterChildren(BRect) override
+		{
+			SetHighColor(kRed);
+			StrokeLine(BPoint(0, 30), BPoint(59, 30));
+		}
+	};
+	BWindow* window = MakeWindow(99, 99);
+	window->Lock();
+	Marker* list = new Marker();
+	BView* row = new BView(BRect(0, 20, 59, 39), "row", B_FOLLOW_NONE, 0);
+	row->SetViewColor(kBlue);
+	list->AddChild(row);
+	window->AddChild(list);
+	window->Unlock();
+	std::unique_ptr<BBitmap> image = Render(window);
+	ASSERT_NE(image, nullptr);
+	EXPECT_TRUE(ColorsMatch(kBlue, PixelAt(image.get(), 10, 25)));
+	EXPECT_TRUE(ColorsMatch(kRed, PixelAt(image.get(), 10, 30)));
+	CloseWindow(window);
+}
+
 TEST(ViewDrawingState, BitmapOverModeLeavesTransparentPixels)
 {
 	BBitmap bitmap(BRect(0, 0, 3, 3), B_CMAP8);
