@@ -379,6 +379,31 @@ TEST_F(DeskbarOnDisplay, TerminatedHostDestroysTheViewFirst)
 	EXPECT_FALSE(deskbar.HasItem("Terminated"));
 }
 
+TEST_F(DeskbarOnDisplay, KilledHostLeavesTheNameFree)
+{
+	StartDisplay(true);
+	std::string record = RecordPath();
+	// A name the bus must encode, and long enough to be cut.
+	std::string name = "Killed item \xc3\xbc " + std::string(200, 'k');
+	BDeskbar deskbar;
+	TestTrayView view(BRect(0, 0, 15, 15), name.c_str(), record);
+	ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	EXPECT_TRUE(deskbar.HasItem(name.c_str()));
+	std::vector<pid_t> hosts = HostProcesses();
+	ASSERT_EQ(hosts.size(), 1u);
+	ASSERT_EQ(kill(hosts[0], SIGKILL), 0);
+	ASSERT_TRUE(WaitFor([]() { return HostProcesses().empty(); }));
+	EXPECT_FALSE(deskbar.HasItem(name.c_str()));
+	EXPECT_EQ(deskbar.RemoveItem(name.c_str()), B_NAME_NOT_FOUND);
+
+	ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	EXPECT_TRUE(deskbar.HasItem(name.c_str()));
+	EXPECT_EQ(CountLines(record, "constructed"), 2);
+	EXPECT_EQ(deskbar.RemoveItem(name.c_str()), B_OK);
+	EXPECT_EQ(CountLines(record, "destroyed"), 1);
+	EXPECT_TRUE(HostProcesses().empty());
+}
+
 TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 {
 	StartDisplay(true);
