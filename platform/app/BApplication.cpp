@@ -67,7 +67,9 @@ public:
 	explicit PulseTimer(BApplication* app) : fApp(app)
 	{
 		connect(this, &QTimer::timeout, [this] {
-			if (fApp->IsRunning())
+			// A pulse that falls in a dispatch (a modal wait) is skipped,
+			// so the application is not re-entered.
+			if (fApp->IsRunning() && !fApp->IsDispatching())
 				fApp->DispatchNow(BMessage(B_PULSE), 0, nullptr);
 		});
 	}

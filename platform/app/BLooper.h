@@ -83,6 +83,8 @@ public:
 	virtual void Quit();
 	virtual bool QuitRequested();
 	bool IsRunning() const { return fRunning; }
+	// True while one of its messages is being dispatched.
+	bool IsDispatching() const { return fDispatchDepth > 0; }
 	// The GUI thread, which serves every looper.
 	thread_id Thread() const;
 	team_id Team() const;

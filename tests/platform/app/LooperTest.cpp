@@ -727,3 +727,26 @@ TEST(Looper, ANestedLoopHoldsTheWaitingLoopersOwnMessages)
 	helper->Lock();
 	helper->Quit();
 }
+
+TEST(Application, NoPulseReentersADispatch)
+{
+	TestApp app;
+	BLooper* helper = new BLooper("ticks");
+	Counter counter(-1);
+	helper->AddHandler(&counter);
+	helper->Run();
+	int pulsesDuringWait = -1;
+	app.onReady = [&] {
+		be_app->SetPulseRate(1000);
+		BMessageRunner ticks(BMessenger(&counter), BMessage('TICK'), 2000, 10);
+		BLooper::RunNestedLoop([&] { return counter.count == 10; });
+		pulsesDuringWait = app.pulses;
+		be_app->Quit();
+	};
+	app.Run();
+	EXPECT_EQ(counter.count, 10);
+	EXPECT_EQ(pulsesDuringWait, 0);
+	helper->Lock();
+	helper->RemoveHandler(&counter);
+	helper->Quit();
+}
