@@ -404,6 +404,32 @@ TEST_F(DeskbarOnDisplay, KilledHostLeavesTheNameFree)
 	EXPECT_TRUE(HostProcesses().empty());
 }
 
+TEST_F(DeskbarOnDisplay, IconComesBackWithANewTray)
+{
+	StartDisplay(true);
+	std::string record = RecordPath();
+	BDeskbar deskbar;
+	TestTrayView view(BRect(0, 0, 15, 15), "Returning", record);
+	ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	int left, top, right, bottom;
+	ASSERT_TRUE(WaitForColor(kTestTrayFirstColor, &left, &top, &right, &bottom));
+
+	// The panel goes away: the item stays.
+	fSession.StopTray();
+	EXPECT_TRUE(WaitFor([&]() {
+		Screenshot shot;
+		return fSession.Capture(&shot) && shot.Count(kTestTrayFirstColor) == 0;
+	}));
+	EXPECT_TRUE(deskbar.HasItem("Returning"));
+
+	std::string error;
+	ASSERT_TRUE(fSession.StartTray(&error)) << error;
+	EXPECT_TRUE(WaitForColor(kTestTrayFirstColor, &left, &top, &right, &bottom))
+		<< "the icon did not return to the new tray";
+	EXPECT_EQ(CountLines(record, "constructed"), 1);
+	EXPECT_EQ(deskbar.RemoveItem("Returning"), B_OK);
+}
+
 TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 {
 	StartDisplay(true);

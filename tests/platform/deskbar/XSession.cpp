@@ -213,6 +213,16 @@ bool XSession::Start(bool withTray, std::string* error)
 
 	if (!withTray)
 		return true;
+	return StartTray(error);
+}
+
+void XSession::StopTray()
+{
+	End(&fTray);
+}
+
+bool XSession::StartTray(std::string* error)
+{
 	fTray = Spawn({"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
 		"--width", "160", "--heighttype", "pixel", "--height", "32", "--SetDockType", "false",
 		"--SetPartialStrut", "false", "--expand", "false", "--transparent", "false",

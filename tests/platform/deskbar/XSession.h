@@ -35,6 +35,9 @@ public:
 	// ready. error tells what failed.
 	bool Start(bool withTray, std::string* error);
 	void Stop();
+	// Ends the tray (the display stays); StartTray brings one up again.
+	void StopTray();
+	bool StartTray(std::string* error);
 
 	const std::string& Display() const { return fDisplay; }
 
