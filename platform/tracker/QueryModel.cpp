@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 #include "BEntry.h"
 #include "BMessage.h"
@@ -15,6 +16,7 @@
 #include "BString.h"
 #include "BVolume.h"
 #include "BVolumeRoster.h"
+#include "Clock.h"
 #include "Diagnostics.h"
 
 namespace {
@@ -33,6 +35,14 @@ std::string OneLine(std::string text)
 }
 
 } // namespace
+
+bool QueryModel::Fresh(const Cached& cached, int64 changed)
+{
+	// Status times are coarse on some file systems: a file that changed
+	// shortly before it was read is read again.
+	return changed >= 0 && cached.changed == changed
+		&& cached.readAt - changed / 1000000000 > 2;
+}
 
 status_t QueryModel::SetTo(const char* queryFile)
 {
@@ -56,6 +66,7 @@ status_t QueryModel::SetPredicate(const char* predicate)
 		return B_BAD_VALUE;
 	fPredicate = predicate;
 	fRows.clear();
+	fCache.clear();
 	BuildColumns({PredicateType(fPredicate)});
 	return B_OK;
 }
@@ -240,12 +251,20 @@ bool QueryModel::Refresh(status_t* statusOut)
 			Row row;
 			row.path = path.Path();
 			row.name = path.Leaf() ? path.Leaf() : "";
-			BNode node(path.Path());
-			if (node.InitCheck() == B_OK) {
-				BNodeInfo info(&node);
-				char type[B_MIME_TYPE_LENGTH] = "";
-				if (info.InitCheck() == B_OK && info.GetType(type) == B_OK)
-					row.type = type;
+			struct stat st;
+			row.changed = stat(row.path.c_str(), &st) == 0
+				? int64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec : -1;
+			auto cached = fCache.find(row.path);
+			if (cached != fCache.end() && Fresh(cached->second, row.changed)) {
+				row.type = cached->second.type;
+			} else {
+				BNode node(path.Path());
+				if (node.InitCheck() == B_OK) {
+					BNodeInfo info(&node);
+					char type[B_MIME_TYPE_LENGTH] = "";
+					if (info.InitCheck() == B_OK && info.GetType(type) == B_OK)
+						row.type = type;
+				}
 			}
 			if (!row.type.empty()
 				&& std::find(types.begin(), types.end(), row.type) == types.end())
@@ -256,7 +275,21 @@ bool QueryModel::Refresh(status_t* statusOut)
 
 	std::vector<Column> oldColumns = fColumns;
 	BuildColumns(types);
+	std::string columnsKey;
+	for (const Column& column : fColumns)
+		columnsKey += column.attribute + '\n';
+	std::map<std::string, Cached> cache;
 	for (Row& row : rows) {
+		auto cached = fCache.find(row.path);
+		if (cached != fCache.end() && Fresh(cached->second, row.changed)
+			&& cached->second.columns == columnsKey && cached->second.type == row.type) {
+			// Attributes change the file's status time; an unchanged file
+			// keeps its values.
+			row.values = cached->second.values;
+			row.values[0] = row.name;
+			cache[row.path] = cached->second;
+			continue;
+		}
 		BNode node(row.path.c_str());
 		row.values.push_back(row.name);
 		for (size_t c = 1; c < fColumns.size(); c++) {
@@ -273,7 +306,9 @@ bool QueryModel::Refresh(status_t* statusOut)
 			}
 			row.values.push_back(text);
 		}
+		cache[row.path] = Cached{row.changed, real_time_clock(), row.type, columnsKey, row.values};
 	}
+	fCache = std::move(cache);
 	std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
 		return a.name != b.name ? a.name < b.name : a.path < b.path;
 	});

@@ -8,6 +8,7 @@
 // (B_RECT_TYPE, 16 bytes: left, top, right, bottom as 32-bit floats).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
 		std::string name;
 		std::string type;
 		std::vector<std::string> values;  // one per column, the name first
+		int64 changed = -1;               // the file's status time, in ns
 
 		bool operator==(const Row& other) const
 		{
@@ -63,10 +65,19 @@ public:
 	static status_t WriteFrame(const char* queryFile, BRect frame);
 
 private:
+	struct Cached {
+		int64 changed;
+		int64 readAt;  // seconds
+		std::string type;
+		std::string columns;
+		std::vector<std::string> values;
+	};
+	static bool Fresh(const Cached& cached, int64 changed);
 	void BuildColumns(const std::vector<std::string>& types);
 
 	std::string fQueryFile;
 	std::string fPredicate;
 	std::vector<Column> fColumns;
 	std::vector<Row> fRows;
+	std::map<std::string, Cached> fCache;
 };

@@ -20,6 +20,7 @@
 #include "BString.h"
 #include "BVolume.h"
 #include "BVolumeRoster.h"
+#include "Clock.h"
 #include "QueryModel.h"
 #include "QueryWindow.h"
 #include "TestEnvironment.h"
@@ -260,6 +261,31 @@ TEST_F(QueryWindowTest, KeepsItsFrameInTheQueryFile)
 	EXPECT_EQ(again->Frame(), expected);
 	again->Lock();
 	again->Quit();
+}
+
+TEST_F(QueryWindowTest, TheModelReadsAgainOnlyWhatChanged)
+{
+	// Later than every file's status time, so unchanged files count as
+	// settled and keep their values.
+	ClockGuard clock(int64(real_time_clock()) + 60);
+	QueryModel model;
+	ASSERT_EQ(model.SetTo(fQuery.c_str()), B_OK);
+	status_t status = B_ERROR;
+	EXPECT_TRUE(model.Refresh(&status));
+	EXPECT_EQ(status, B_OK);
+	ASSERT_EQ(model.Rows().size(), 2u);
+	EXPECT_FALSE(model.Refresh());
+
+	{
+		BNode node((fEvents + "/Dentist").c_str());
+		WriteString(node, "EVENT:Summary", "Dentist, new time");
+	}
+	EXPECT_TRUE(model.Refresh());
+	int32 row = model.FindRow((fEvents + "/Dentist").c_str());
+	ASSERT_GE(row, 0);
+	EXPECT_EQ(model.Rows()[size_t(row)].values[1], "Dentist, new time");
+	EXPECT_EQ(model.Rows()[size_t(row)].values[0], "Dentist");
+	EXPECT_FALSE(model.Refresh());
 }
 
 TEST(QueryWindowFailures, AFileWithoutAValidPredicateIsRefused)
