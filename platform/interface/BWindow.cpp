@@ -60,6 +60,12 @@ void collect_navigable(BView* view, std::vector<BView*>& into)
 		collect_navigable(view->ChildAt(i), into);
 }
 
+// The offscreen platform (tests, rendering) has no stacking of windows.
+bool offscreen()
+{
+	return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 bool is_inside(BView* view, BView* ancestor)
 {
 	for (BView* v = view; v != nullptr; v = v->Parent())
@@ -502,7 +508,8 @@ void BWindow::Show()
 	fBacking->Widget()->show();
 	// A window that is shown comes to the front and takes the keyboard.
 	if (!(fFlags & B_AVOID_FOCUS)) {
-		fBacking->Widget()->raise();
+		if (!offscreen())
+			fBacking->Widget()->raise();
 		fBacking->Widget()->activateWindow();
 	}
 	if (fFocus != nullptr) {
@@ -864,9 +871,10 @@ void BWindow::Activate(bool active)
 	if (active) {
 		if (IsHidden())
 			return;
-		widget->raise();
+		if (!offscreen())
+			widget->raise();
 		widget->activateWindow();
-	} else {
+	} else if (!offscreen()) {
 		widget->lower();
 	}
 }

@@ -4,9 +4,32 @@
 #include <QFontDatabase>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "BBitmap.h"
+#include "Diagnostics.h"
 #include "GraphicsDefs.h"
+
+namespace {
+
+// Qt's own warnings (the offscreen platform's "does not support ...", say)
+// are diagnostics like the layer's: quiet unless AGENDO_DEBUG is set.
+void route_qt_message(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+	if (type == QtFatalMsg) {
+		fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+		abort();
+	}
+	diagnostic("Qt: %s", text.toLocal8Bit().constData());
+}
+
+const bool sMessagesRouted = [] {
+	qInstallMessageHandler(route_qt_message);
+	return true;
+}();
+
+} // namespace
 
 namespace qt_support {
 

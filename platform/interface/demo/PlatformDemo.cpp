@@ -50,7 +50,7 @@ public:
 	{
 		static const char* kDays[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
 		BRect bounds = Bounds();
-		float width = (bounds.Width() - 1) / 7;
+		float width = (bounds.Width() + 1) / 7;
 		BFont font(be_plain_font);
 		font.SetSize(10);
 		SetFont(&font);
