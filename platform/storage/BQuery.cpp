@@ -14,6 +14,7 @@
 #include "QueryMatcher.h"
 #include "QueryNode.h"
 #include "QueryParser.h"
+#include "QueryPattern.h"
 #include "VolumeIndex.h"
 #include "entry_ref.h"
 
@@ -340,7 +341,8 @@ status_t BQuery::Fetch()
 		if (QueryNode::IsNumericType(c->compareType) && !c->wildcards
 			&& c->op != QueryOp::Exists && c->op != QueryOp::Absent) {
 			long double number;
-			if (!QueryNode::ParseNumber(c->value, &number))
+			if (!QueryNode::ValueNumber(QueryPattern::Unescape(c->value), c->compareType,
+					&number))
 				return B_BAD_VALUE;
 		}
 	}

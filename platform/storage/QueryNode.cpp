@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "QueryPattern.h"
 
@@ -124,6 +125,46 @@ bool QueryNode::ParseNumber(const std::string& text, long double* number)
 	return false;
 }
 
+bool QueryNode::ValueNumber(const std::string& text, type_code domain, long double* number)
+{
+	if (ParseNumber(text, number))
+		return true;
+	if (domain != B_TIME_TYPE)
+		return false;
+	int year, month, day, hour = 0, minute = 0, second = 0, used = 0;
+	const char* t = text.c_str();
+	if (sscanf(t, "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3)
+		return false;
+	t += used;
+	if (*t == ' ' || *t == 'T') {
+		int more = 0;
+		if (sscanf(t + 1, "%2d:%2d%n", &hour, &minute, &more) != 2)
+			return false;
+		t += 1 + more;
+		if (*t == ':') {
+			if (sscanf(t + 1, "%2d%n", &second, &more) != 1)
+				return false;
+			t += 1 + more;
+		}
+	}
+	if (*t != '\0' || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23
+		|| minute > 59 || second > 60 || hour < 0 || minute < 0 || second < 0)
+		return false;
+	struct tm fields = {};
+	fields.tm_year = year - 1900;
+	fields.tm_mon = month - 1;
+	fields.tm_mday = day;
+	fields.tm_hour = hour;
+	fields.tm_min = minute;
+	fields.tm_sec = second;
+	fields.tm_isdst = -1;
+	time_t seconds = mktime(&fields);
+	if (seconds == time_t(-1) && !(year == 1969 && month == 12 && day == 31))
+		return false;
+	*number = static_cast<long double>(seconds);
+	return true;
+}
+
 bool QueryNode::CompareValue(const QueryNode& c, const QueryAttrValue& attr)
 {
 	if (c.op == QueryOp::Exists)
@@ -142,7 +183,7 @@ bool QueryNode::CompareValue(const QueryNode& c, const QueryAttrValue& attr)
 			return c.op == QueryOp::Equal ? match : !match;
 		}
 		long double want;
-		if (!ParseNumber(QueryPattern::Unescape(c.value), &want))
+		if (!ValueNumber(QueryPattern::Unescape(c.value), domain, &want))
 			return false;
 		return ordered(c.op, have, want);
 	}

@@ -74,4 +74,9 @@ public:
 	// The number written in a query value (decimal, with sign, fraction or
 	// exponent; "0x" hex); false for anything else.
 	static bool ParseNumber(const std::string& text, long double* number);
+	// The number a comparison value stands for in a domain: a number, and
+	// for B_TIME_TYPE also a local date "YYYY-MM-DD", optionally followed by
+	// " HH:MM" or " HH:MM:SS" (or "T" for the blank), as seconds since the
+	// epoch.
+	static bool ValueNumber(const std::string& text, type_code domain, long double* number);
 };

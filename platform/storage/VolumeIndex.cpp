@@ -989,7 +989,7 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 			std::string literal = QueryPattern::Unescape(node.value);
 			if (numeric) {
 				long double number;
-				if (!QueryNode::ParseNumber(literal, &number)) {
+				if (!QueryNode::ValueNumber(literal, type, &number)) {
 					// Can never match: no candidates of its own.
 					*sql += " AND 0";
 					return true;

@@ -119,13 +119,20 @@ TEST(Index, NumericAndTimeIndexesCompareNumbers)
 		{"TEST:When<1700000000", {"minus3", "ten"}},
 		{"TEST:When==1700000002", {"short_time"}},
 		{"TEST:Count=*&&!(TEST:Count>1)", {"minus3", "one"}},
+		// Times may be given as local dates (the zone of the tests is UTC).
+		{"TEST:When>='2023-11-14 22:13:21'", {"five", "short_time"}},
+		{"TEST:When<'1970-01-02'", {"minus3", "ten"}},
+		{"TEST:When>=\"2023-11-14T22:13:20\"&&TEST:When<2023-11-15", {"one", "five", "short_time"}},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(RunQuery(c.predicate, folder), c.expected) << c.predicate;
 
-	status_t status;
-	RunQuery("TEST:Count>abc", folder, &status);
-	EXPECT_EQ(status, B_BAD_VALUE);
+	for (const char* bad : {"TEST:Count>abc", "TEST:Count>2023-11-14", "TEST:When>'2023-13-01'",
+			 "TEST:When>'2023-11-14 25:00'", "TEST:When>'2023-11-14x'"}) {
+		status_t status;
+		RunQuery(bad, folder, &status);
+		EXPECT_EQ(status, B_BAD_VALUE) << bad;
+	}
 }
 
 TEST(Index, LargeValuesAreFoundThroughTheirLiveValue)
