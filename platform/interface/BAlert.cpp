@@ -11,6 +11,7 @@
 #include "BInvoker.h"
 #include "BMessage.h"
 #include "Diagnostics.h"
+#include "InterfaceDefs.h"
 #include "QtSupport.h"
 
 namespace {
@@ -129,7 +130,9 @@ int32 BAlert::_Ask(bool* answered)
 		if (labels[i] == nullptr)
 			continue;
 		QPushButton* button = box.addButton(QString::fromUtf8(labels[i]), QMessageBox::ActionRole);
-		if (fShortcuts[i] != 0)
+		if (fShortcuts[i] == B_ESCAPE)
+			box.setEscapeButton(button);
+		else if (fShortcuts[i] != 0)
 			button->setShortcut(QKeySequence(QString(QChar(fShortcuts[i]))));
 		buttons[i] = button;
 	}

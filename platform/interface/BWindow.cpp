@@ -305,6 +305,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 		case B_KEY_DOWN:
 		case B_KEY_UP: {
+			if (message->what == B_KEY_DOWN && _HandleShortcut(message))
+				return;
 			if (view == nullptr && handler == this && message->what == B_KEY_DOWN) {
 				// The window's own handling: shortcuts, navigation, the
 				// default button.
@@ -313,15 +315,6 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				const char* bytes = nullptr;
 				message->FindString("bytes", &bytes);
 				char byte = bytes != nullptr ? bytes[0] : 0;
-				if (mods & B_COMMAND_KEY) {
-					auto& table = shortcut_table()[this];
-					uint32 key = uint32(std::tolower(uint8(byte)));
-					auto at = table.find({key, mods & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY)});
-					if (at != table.end()) {
-						PostMessage(at->second.message, at->second.target);
-						return;
-					}
-				}
 				if (byte == B_TAB) {
 					std::vector<BView*> views;
 					collect_navigable(fTopView, views);
@@ -429,6 +422,27 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			break;
 	}
 	BLooper::DispatchMessage(message, handler);
+}
+
+// Command plus a key of a shortcut the window was given (AddShortcut).
+bool BWindow::_HandleShortcut(BMessage* message)
+{
+	int32 mods = 0;
+	message->FindInt32("modifiers", &mods);
+	if (!(uint32(mods) & B_COMMAND_KEY))
+		return false;
+	const char* bytes = nullptr;
+	if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == '\0')
+		return false;
+	auto found = shortcut_table().find(this);
+	if (found == shortcut_table().end())
+		return false;
+	uint32 key = uint32(std::tolower(uint8(bytes[0])));
+	auto at = found->second.find({key, uint32(mods) & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY)});
+	if (at == found->second.end())
+		return false;
+	PostMessage(at->second.message, at->second.target);
+	return true;
 }
 
 void BWindow::MessageReceived(BMessage* message)

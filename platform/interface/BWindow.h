@@ -179,6 +179,7 @@ private:
 	void _ViewRemoved(BView* view);
 	void _ApplyLook();
 	void _FrameChanged(BRect frame, bool fromSystem);
+	bool _HandleShortcut(BMessage* message);
 
 	WindowBacking* fBacking = nullptr;
 	BView* fTopView = nullptr;

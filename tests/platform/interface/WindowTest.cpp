@@ -222,6 +222,51 @@ TEST(Windows, QuitRequestedFromAButtonClosesTheWindow)
 	EXPECT_FALSE(messenger.IsValid());
 }
 
+TEST(Windows, ShortcutsTakeCommandKeysBeforeTheFocusView)
+{
+	EnsureApplication();
+	class ShortcutWindow : public BWindow {
+	public:
+		ShortcutWindow() : BWindow(BRect(10, 10, 200, 100), "Keys", B_TITLED_WINDOW, 0) {}
+		void MessageReceived(BMessage* message) override
+		{
+			whats.push_back(message->what);
+			BWindow::MessageReceived(message);
+		}
+		std::vector<uint32> whats;
+	};
+	class KeyView : public BView {
+	public:
+		KeyView() : BView(BRect(0, 0, 50, 50), "keys", B_FOLLOW_NONE, B_WILL_DRAW) {}
+		void KeyDown(const char* bytes, int32) override { keys += bytes; }
+		std::string keys;
+	};
+	ShortcutWindow* window = new ShortcutWindow();
+	window->Lock();
+	KeyView* view = new KeyView();
+	window->AddChild(view);
+	window->AddShortcut('N', B_COMMAND_KEY, new BMessage('Enew'));
+	window->AddShortcut('n', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage('ENEW'));
+	view->MakeFocus(true);
+	window->Unlock();
+	window->Show();
+	test_process_events();
+	test_key_down(window, 'n', B_COMMAND_KEY);
+	test_key_down(window, 'N', B_COMMAND_KEY | B_SHIFT_KEY);
+	test_key_down(window, 'n');
+	test_process_events();
+	EXPECT_EQ(window->whats, (std::vector<uint32>{'Enew', 'ENEW'}));
+	EXPECT_EQ(view->keys, "n");
+	window->Lock();
+	window->RemoveShortcut('n', B_COMMAND_KEY);
+	window->Unlock();
+	test_key_down(window, 'n', B_COMMAND_KEY);
+	test_process_events();
+	EXPECT_EQ(window->whats.size(), 2u);
+	EXPECT_EQ(view->keys, "nn");
+	CloseWindow(window);
+}
+
 TEST(Windows, NotClosableIgnoresTheCloseButton)
 {
 	EnsureApplication();
