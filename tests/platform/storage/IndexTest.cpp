@@ -359,3 +359,37 @@ TEST(Index, TwoProgramsWriteAtOnce)
 	EXPECT_EQ(found.size(), size_t(2 * kEach));
 	EXPECT_EQ(found.count("child0") + found.count("parent0"), 2u);
 }
+
+TEST(Index, StorageCallsSucceedWhenTheIndexCannotOpen)
+{
+	dev_t device = BootDevice();
+	MakeEventIndexes();
+	VolumeIndex::CloseAll();
+	std::string database = VolumeIndex::DatabasePath(device);
+	std::string aside = database + ".aside";
+	ASSERT_EQ(rename(database.c_str(), aside.c_str()), 0);
+	unlink((database + "-wal").c_str());
+	unlink((database + "-shm").c_str());
+	// A folder where the database should be: SQLite cannot open it.
+	ASSERT_EQ(mkdir(database.c_str(), 0700), 0);
+
+	std::string folder = MakeFolder("no_index");
+	BFile file((folder + "/ev").c_str(), B_CREATE_FILE | B_READ_WRITE);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+	BString value("Rule");
+	EXPECT_EQ(file.WriteAttrString("EVENT:Alarm", &value), B_OK);
+	EXPECT_EQ(BNodeInfo(&file).SetType("text/x-Agendo"), B_OK);
+	EXPECT_EQ(file.RemoveAttr("EVENT:Alarm"), B_OK);
+	BEntry entry((folder + "/ev").c_str());
+	EXPECT_EQ(entry.Rename("moved"), B_OK);
+	EXPECT_EQ(entry.Remove(), B_OK);
+	status_t status;
+	RunQuery("EVENT:Alarm=*", folder, &status);
+	EXPECT_NE(status, B_OK);
+
+	ASSERT_EQ(rmdir(database.c_str()), 0);
+	ASSERT_EQ(rename(aside.c_str(), database.c_str()), 0);
+	VolumeIndex::CloseAll();
+	RunQuery("EVENT:Alarm=*", folder, &status);
+	EXPECT_EQ(status, B_OK);
+}
