@@ -268,6 +268,7 @@ status_t ReplicantHost::Install(BMessage* archive)
 	static_cast<ReplicantWindow*>(fWindow)->StartHidden();
 
 	fIcon = new TrayIcon(this);
+	fIcon->SetToolTip(fItemName.c_str());
 	RefreshIcon();
 	fIcon->Show();
 	return B_OK;

@@ -55,6 +55,11 @@ void TrayIcon::Hide()
 	fIcon->hide();
 }
 
+void TrayIcon::SetToolTip(const char* text)
+{
+	fIcon->setToolTip(QString::fromUtf8(text));
+}
+
 QRect TrayIcon::Geometry() const
 {
 	return fIcon->geometry();

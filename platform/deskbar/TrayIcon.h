@@ -20,6 +20,7 @@ public:
 	void SetPicture(const QImage& picture);
 	void Show();
 	void Hide();
+	void SetToolTip(const char* text);
 	// The icon's place on screen (empty when unknown).
 	QRect Geometry() const;
 
