@@ -118,17 +118,20 @@ QRectF stroke_rect(const BRect& r)
 
 } // namespace
 
-// Configures the painter of a view for one drawing call; without a painter
-// (outside Draw) the view is scheduled for a repaint instead.
+// Configures the painter of a view for one drawing call. Outside Draw the
+// call draws on the view's scratch layer, which shows above what Draw drew
+// until the view is invalidated.
 class DrawScope {
 public:
 	DrawScope(const BView* view, BView::State& state, const pattern& p, bool fill)
-		: fPainter(view->Backing() ? view->Backing()->painter : nullptr)
+		: fBacking(view->Backing()), fPainter(fBacking ? fBacking->painter : nullptr)
 	{
-		if (fPainter == nullptr) {
-			const_cast<BView*>(view)->Invalidate();
-			return;
+		if (fPainter == nullptr && fBacking != nullptr) {
+			fPainter = fBacking->BeginScratch();
+			fScratch = fPainter != nullptr;
 		}
+		if (fPainter == nullptr)
+			return;
 		fPainter->save();
 		fPainter->setRenderHint(QPainter::Antialiasing, false);
 		fPainter->setCompositionMode(composition_for(state.mode));
@@ -169,13 +172,17 @@ public:
 	{
 		if (fPainter != nullptr)
 			fPainter->restore();
+		if (fScratch)
+			fBacking->EndScratch();
 	}
 	QPainter* operator->() const { return fPainter; }
 	explicit operator bool() const { return fPainter != nullptr; }
 	QPainter* Get() const { return fPainter; }
 
 private:
+	ViewBacking* fBacking;
 	QPainter* fPainter;
+	bool fScratch = false;
 };
 
 // #pragma mark - construction
@@ -737,8 +744,10 @@ status_t BView::SetMouseEventMask(uint32, uint32)
 
 void BView::Invalidate()
 {
-	if (fBacking != nullptr && fBacking->Widget() != nullptr && !fBacking->inDraw)
-		fBacking->Widget()->update();
+	if (fBacking == nullptr || fBacking->Widget() == nullptr || fBacking->inDraw)
+		return;
+	fBacking->ClearScratch(fBacking->Widget()->rect());
+	fBacking->Widget()->update();
 }
 
 void BView::Invalidate(BRect rect)
@@ -746,7 +755,9 @@ void BView::Invalidate(BRect rect)
 	if (fBacking == nullptr || fBacking->Widget() == nullptr || fBacking->inDraw)
 		return;
 	rect.OffsetBy(-fOrigin.x, -fOrigin.y);
-	fBacking->Widget()->update(qt_support::to_pixel_rect(rect));
+	QRect area = qt_support::to_pixel_rect(rect);
+	fBacking->ClearScratch(area);
+	fBacking->Widget()->update(area);
 }
 
 void BView::Sync() const {}

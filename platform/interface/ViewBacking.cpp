@@ -432,6 +432,7 @@ ViewBacking::ViewBacking(BView* view) : fView(view)
 
 ViewBacking::~ViewBacking()
 {
+	delete fScratchPainter;
 	Detach();
 }
 
@@ -511,6 +512,49 @@ void ViewBacking::UpdateOverlay()
 		fOverlay->raise();
 }
 
+QPainter* ViewBacking::BeginScratch()
+{
+	if (fWidget == nullptr || fView == nullptr || fScratchPainter != nullptr)
+		return nullptr;
+	QSize size = fWidget->size();
+	if (size.isEmpty())
+		return nullptr;
+	if (fScratch.size() != size) {
+		QImage image(size, QImage::Format_ARGB32_Premultiplied);
+		image.fill(Qt::transparent);
+		if (!fScratch.isNull()) {
+			QPainter copy(&image);
+			copy.drawImage(0, 0, fScratch);
+		}
+		fScratch = image;
+	}
+	fScratchPainter = new QPainter(&fScratch);
+	BPoint origin = fView->Bounds().LeftTop();
+	fScratchPainter->translate(-origin.x, -origin.y);
+	return fScratchPainter;
+}
+
+void ViewBacking::EndScratch()
+{
+	delete fScratchPainter;
+	fScratchPainter = nullptr;
+	if (fWidget != nullptr)
+		fWidget->update();
+}
+
+void ViewBacking::ClearScratch(const QRect& area)
+{
+	if (fScratch.isNull() || fScratchPainter != nullptr)
+		return;
+	if (area.contains(fScratch.rect())) {
+		fScratch = QImage();
+		return;
+	}
+	QPainter clear(&fScratch);
+	clear.setCompositionMode(QPainter::CompositionMode_Clear);
+	clear.fillRect(area, Qt::transparent);
+}
+
 void ViewBacking::Paint(QPainter& p, const QRect& rect, bool afterChildren)
 {
 	if (fView == nullptr)
@@ -521,8 +565,11 @@ void ViewBacking::Paint(QPainter& p, const QRect& rect, bool afterChildren)
 		if (viewColor != B_TRANSPARENT_COLOR)
 			p.fillRect(rect, qt_support::to_qcolor(viewColor));
 	}
-	if (!(fView->Flags() & B_WILL_DRAW))
+	if (!(fView->Flags() & B_WILL_DRAW)) {
+		if (!afterChildren && !fScratch.isNull())
+			p.drawImage(rect, fScratch, rect);
 		return;
+	}
 	p.translate(-origin.x, -origin.y);
 	BRect update = qt_support::from_pixel_rect(rect).OffsetByCopy(origin.x, origin.y);
 	painter = &p;
@@ -538,6 +585,11 @@ void ViewBacking::Paint(QPainter& p, const QRect& rect, bool afterChildren)
 		window->Unlock();
 	inDraw = false;
 	painter = nullptr;
+	if (!afterChildren && !fScratch.isNull()) {
+		p.resetTransform();
+		p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+		p.drawImage(rect, fScratch, rect);
+	}
 }
 
 // Qt hands the focus to a widget when a window becomes active; the layer's

@@ -2,6 +2,7 @@
 // routing from Qt events to the view's hooks and messages.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -73,6 +74,12 @@ public:
 	QPainter* painter = nullptr;
 	bool inDraw = false;
 
+	// Drawing outside Draw goes to a scratch layer shown above Draw's
+	// picture; invalidating an area clears the layer there.
+	QPainter* BeginScratch();
+	void EndScratch();
+	void ClearScratch(const QRect& area);
+
 	// Input: turns events into messages and dispatches them to the view
 	// through its window. These return true when the view's base hook ran.
 	bool MouseDown(QMouseEvent* event, QWidget* source);
@@ -100,6 +107,8 @@ private:
 	QPointer<ViewWidget> fWidget;
 	QPointer<QWidget> fContent;
 	QPointer<QWidget> fOverlay;
+	QImage fScratch;
+	QPainter* fScratchPainter = nullptr;
 };
 
 namespace input_events {

@@ -286,6 +286,33 @@ TEST(ViewDrawingState, DrawingOutsideDrawSchedulesARepaint)
 	CloseWindow(window);
 }
 
+TEST(ViewDrawingState, DrawingOutsideDrawShowsUntilTheViewIsInvalidated)
+{
+	BWindow* window = MakeWindow(49, 49);
+	window->Lock();
+	PaintView* view = new PaintView(BRect(0, 0, 29, 29), [](BView* v) {
+		v->SetHighColor(kBlue);
+		v->FillRect(BRect(0, 0, 9, 9));
+	});
+	view->SetViewColor(kWhite);
+	window->AddChild(view);
+	view->SetHighColor(kRed);
+	view->FillRect(BRect(5, 5, 14, 14));
+	window->Unlock();
+	std::unique_ptr<BBitmap> image = Render(window);
+	ASSERT_NE(image, nullptr);
+	EXPECT_TRUE(ColorsMatch(kBlue, PixelAt(image.get(), 2, 2)));
+	EXPECT_TRUE(ColorsMatch(kRed, PixelAt(image.get(), 7, 7)));
+	EXPECT_TRUE(ColorsMatch(kRed, PixelAt(image.get(), 12, 12)));
+	window->Lock();
+	view->Invalidate();
+	window->Unlock();
+	image = Render(window);
+	EXPECT_TRUE(ColorsMatch(kBlue, PixelAt(image.get(), 7, 7)));
+	EXPECT_TRUE(ColorsMatch(kWhite, PixelAt(image.get(), 12, 12)));
+	CloseWindow(window);
+}
+
 TEST(Colours, TintsMoveTowardsWhiteAndBlack)
 {
 	rgb_color base = make_color(200, 100, 50, 77);
