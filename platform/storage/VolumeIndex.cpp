@@ -846,9 +846,13 @@ void VolumeIndex::NoteAttrWritten(const std::string& path, const char* attrName)
 		return;
 	if (Exec("BEGIN IMMEDIATE;") != B_OK)
 		return;
-	int64 id = FileId(path, true);
+	int64 id = FileId(path, false);
 	if (id >= 0)
 		WriteValue(id, path, attrName, type);
+	else
+		// A file the index did not know: record all it holds.
+		RecordFileLocked(path, false);
+	Touch(attrName);
 	Exec("COMMIT;");
 }
 
@@ -857,11 +861,17 @@ void VolumeIndex::NoteAttrRemoved(const std::string& path, const char* attrName)
 	if (!attrName)
 		return;
 	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (!IndexType(attrName, nullptr))
+		return;
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return;
 	Statement st(fDb,
 		"DELETE FROM attrs WHERE name = ?2 AND file = (SELECT id FROM files WHERE path = ?1)");
 	st.Text(1, path);
 	st.Text(2, attrName);
 	st.Run();
+	Touch(attrName);
+	Exec("COMMIT;");
 }
 
 void VolumeIndex::NoteCreated(const std::string& path)

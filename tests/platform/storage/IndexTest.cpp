@@ -72,7 +72,15 @@ TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
 	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), (std::set<std::string>{"outside", "through_layer"}));
 	index_info info;
 	ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
-	EXPECT_GE(info.size, 3);
+	EXPECT_EQ(info.size, 3);
+	// A write through the layer marks the index changed.
+	info.modification_time = 0;
+	{
+		ClockGuard clock(2000000000);
+		WriteString(folder + "/other", "TEST:Fill", "yes");
+		ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
+		EXPECT_EQ(info.modification_time, time_t(2000000000));
+	}
 }
 
 TEST(Index, NumericAndTimeIndexesCompareNumbers)

@@ -320,6 +320,14 @@ TEST_F(OutsideChanges, FileMadeOutsideIsFoundAfterReindexOfItsFolder)
 	EXPECT_EQ(Rules(), (std::set<std::string>{"deeper/made_outside"}));
 }
 
+TEST_F(OutsideChanges, FileMadeOutsideIsRecordedWholeAtItsFirstLayerWrite)
+{
+	CreateOutside(fFolder + "/half");
+	SetStringOutside(fFolder + "/half", "BEOS:TYPE", kEvent);
+	WriteString(fFolder + "/half", "EVENT:Alarm", "Rule");
+	EXPECT_EQ(Rules(), (std::set<std::string>{"half"}));
+}
+
 TEST_F(OutsideChanges, AttributeRemovedOutsideIsNotReturned)
 {
 	MakeEvent(fFolder + "/ev", kEvent, "None", "idle", "-u-m--");
