@@ -11,17 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rgb_color.h"
-
-struct Screenshot {
-	int width = 0;
-	int height = 0;
-	std::vector<unsigned char> rgb;
-
-	// Pixels of exactly that colour: how many, and their bounding box.
-	int Count(rgb_color color, int* left = nullptr, int* top = nullptr, int* right = nullptr,
-		int* bottom = nullptr) const;
-};
+#include "Screenshot.h"
 
 class XSession {
 public:
