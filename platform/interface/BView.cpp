@@ -453,7 +453,6 @@ bool BView::RemoveChild(BView* child)
 		return false;
 	if (child->fWindow != nullptr) {
 		child->fWindow->_ViewRemoved(child);
-		child->_CallAllDetached();
 		child->_Detach();
 	}
 	fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
@@ -547,11 +546,26 @@ void BView::_CallAllDetached()
 	AllDetached();
 }
 
+// Leaving the window: DetachedFromWindow parents first, then AllDetached
+// children first, then the views let go of the window.
 void BView::_Detach()
+{
+	_CallDetached();
+	_CallAllDetached();
+	_ForgetWindow();
+}
+
+void BView::_CallDetached()
 {
 	DetachedFromWindow();
 	for (size_t i = 0; i < fChildren.size(); i++)
-		fChildren[i]->_Detach();
+		fChildren[i]->_CallDetached();
+}
+
+void BView::_ForgetWindow()
+{
+	for (size_t i = 0; i < fChildren.size(); i++)
+		fChildren[i]->_ForgetWindow();
 	if (fWindow != nullptr)
 		fWindow->RemoveHandler(this);
 	SetNextHandler(nullptr);

@@ -217,6 +217,8 @@ private:
 	void _Init(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	void _Attach(BWindow* window);
 	void _Detach();
+	void _CallDetached();
+	void _ForgetWindow();
 	void _CallAllAttached();
 	void _CallAllDetached();
 	void _ParentResized(float dx, float dy, float oldWidth, float oldHeight);

@@ -240,7 +240,6 @@ BWindow::~BWindow()
 	shortcut_table().erase(this);
 	if (fTopView != nullptr) {
 		BView* top = fTopView;
-		top->_CallAllDetached();
 		top->_Detach();
 		fFocus = nullptr;
 		fTopView = nullptr;

@@ -290,6 +290,7 @@ public:
 	void AttachedToWindow() override { fLog->push_back(std::string("attached ") + Name()); }
 	void AllAttached() override { fLog->push_back(std::string("all attached ") + Name()); }
 	void DetachedFromWindow() override { fLog->push_back(std::string("detached ") + Name()); }
+	void AllDetached() override { fLog->push_back(std::string("all detached ") + Name()); }
 	void Pulse() override { fLog->push_back(std::string("pulse ") + Name()); }
 
 private:
@@ -298,7 +299,7 @@ private:
 
 } // namespace
 
-TEST(ViewTree, AttachHooksRunParentsFirstAndAllAttachedChildrenFirst)
+TEST(ViewTree, HooksRunParentsFirstAndTheAllHooksChildrenFirst)
 {
 	std::vector<std::string> log;
 	BWindow* window = MakeWindow();
@@ -317,7 +318,8 @@ TEST(ViewTree, AttachHooksRunParentsFirstAndAllAttachedChildrenFirst)
 	log.clear();
 	EXPECT_TRUE(parent->RemoveSelf());
 	EXPECT_EQ(child->Window(), nullptr);
-	EXPECT_EQ(log, (std::vector<std::string>{"detached parent", "detached child"}));
+	EXPECT_EQ(log, (std::vector<std::string>{"detached parent", "detached child",
+		"all detached child", "all detached parent"}));
 	EXPECT_EQ(window->FindView("child"), nullptr);
 	window->Unlock();
 	delete parent;
