@@ -10,7 +10,7 @@
 namespace {
 
 // The icon also follows drawing that happens outside the window's messages.
-const int kRefreshIntervalMs = 200;
+const int kRefreshIntervalMs = 500;
 
 } // namespace
 
