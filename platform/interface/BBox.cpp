@@ -7,6 +7,7 @@
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
 	: BView(frame, name, resizingMode, flags | B_WILL_DRAW), fBorder(border)
 {
+	SetFont(be_bold_font);
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ViewColor());
 	SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
