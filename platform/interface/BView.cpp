@@ -625,7 +625,7 @@ void BView::_ParentResized(float dx, float dy, float, float)
 			f.right += dx;
 			break;
 		case B_FOLLOW_H_CENTER:
-			f.OffsetBy(std::floor(dx / 2), 0);
+			f.OffsetBy(dx / 2, 0);
 			break;
 		default:
 			break;
@@ -638,7 +638,7 @@ void BView::_ParentResized(float dx, float dy, float, float)
 			f.bottom += dy;
 			break;
 		case B_FOLLOW_V_CENTER:
-			f.OffsetBy(0, std::floor(dy / 2));
+			f.OffsetBy(0, dy / 2);
 			break;
 		default:
 			break;

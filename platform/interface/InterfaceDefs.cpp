@@ -5,6 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <QGuiApplication>
+#include <QThread>
+
 #include "InputState.h"
 
 namespace {
@@ -65,8 +68,38 @@ void clear()
 
 } // namespace input_state
 
+namespace {
+
+// On a real desktop the keyboard itself is asked (keys held before the
+// program started count); offscreen only the keys the layer saw count.
+bool can_query_keyboard()
+{
+	QCoreApplication* app = QCoreApplication::instance();
+	return qobject_cast<QGuiApplication*>(app) != nullptr && QThread::currentThread() == app->thread()
+		&& QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+uint32 queried_modifiers()
+{
+	Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+	uint32 result = input_state::current_modifiers() & (B_CAPS_LOCK | B_NUM_LOCK | B_SCROLL_LOCK);
+	if (m & Qt::ShiftModifier)
+		result |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	if (m & Qt::ControlModifier)
+		result |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+	if (m & Qt::AltModifier)
+		result |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+	if (m & Qt::MetaModifier)
+		result |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+	return result;
+}
+
+} // namespace
+
 uint32 modifiers()
 {
+	if (can_query_keyboard())
+		return queried_modifiers();
 	return input_state::current_modifiers();
 }
 
@@ -74,8 +107,9 @@ status_t get_key_info(key_info* info)
 {
 	if (info == nullptr)
 		return B_BAD_VALUE;
+	uint32 mods = can_query_keyboard() ? queried_modifiers() : input_state::current_modifiers();
 	std::lock_guard<std::mutex> lock(sKeyLock);
-	info->modifiers = sModifiers;
+	info->modifiers = mods;
 	memcpy(info->key_states, sKeyStates, sizeof(sKeyStates));
 	return B_OK;
 }

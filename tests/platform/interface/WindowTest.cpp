@@ -77,6 +77,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResizingModes, ::testing::Values(
 	ResizeCase{"Centred", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(40, 40, 69, 69)}),
 	[](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
+TEST(ResizingModesNested, CentredViewsStayCentredThroughSmallSteps)
+{
+	BWindow* window = MakeWindow(99, 99);
+	window->Lock();
+	BView* centred = new BView(BRect(40, 40, 59, 59), "c", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, 0);
+	window->AddChild(centred);
+	// A window resized by the user grows a pixel at a time.
+	for (int i = 0; i < 40; i++)
+		window->ResizeBy(1, 1);
+	window->Unlock();
+	EXPECT_EQ(centred->Frame(), BRect(60, 60, 79, 79));
+	CloseWindow(window);
+}
+
 TEST(ResizingModesNested, GrandchildrenFollowTheirResizedParent)
 {
 	BWindow* window = MakeWindow(199, 199);
