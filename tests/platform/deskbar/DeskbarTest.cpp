@@ -203,17 +203,20 @@ TEST(DeskbarArguments, NullAndNamelessViewsAreRefused)
 
 // #pragma mark - on an X display
 
+// Each test gets a display of its own with a tray (WithTray) or without.
 class DeskbarOnDisplay : public testing::Test {
 protected:
-	void StartDisplay(bool withTray)
+	virtual bool WithTray() const { return true; }
+
+	void SetUp() override
 	{
-		std::string missing = XSession::MissingPrograms(withTray);
+		std::string missing = XSession::MissingPrograms(WithTray());
 		if (!missing.empty())
 			GTEST_SKIP() << "needs " << missing << " (Debian packages xvfb and trayer)";
 		// This process keeps its offscreen Qt; only the hosts use the display.
 		TestTrayView first(BRect(0, 0, 1, 1), "first", "");
 		std::string error;
-		ASSERT_TRUE(fSession.Start(withTray, &error)) << error;
+		ASSERT_TRUE(fSession.Start(WithTray(), &error)) << error;
 		RegisterTestProgram();
 	}
 
@@ -282,7 +285,6 @@ protected:
 
 TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	{
@@ -342,7 +344,6 @@ TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 
 TEST_F(DeskbarOnDisplay, ItemRemovesItselfFromInsideItsHost)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	{
@@ -363,7 +364,6 @@ TEST_F(DeskbarOnDisplay, ItemRemovesItselfFromInsideItsHost)
 
 TEST_F(DeskbarOnDisplay, TerminatedHostDestroysTheViewFirst)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	{
@@ -381,7 +381,6 @@ TEST_F(DeskbarOnDisplay, TerminatedHostDestroysTheViewFirst)
 
 TEST_F(DeskbarOnDisplay, KilledHostLeavesTheNameFree)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	// A name the bus must encode, and long enough to be cut.
 	std::string name = "Killed item \xc3\xbc " + std::string(200, 'k');
@@ -406,7 +405,6 @@ TEST_F(DeskbarOnDisplay, KilledHostLeavesTheNameFree)
 
 TEST_F(DeskbarOnDisplay, IconComesBackWithANewTray)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	TestTrayView view(BRect(0, 0, 15, 15), "Returning", record);
@@ -432,7 +430,6 @@ TEST_F(DeskbarOnDisplay, IconComesBackWithANewTray)
 
 TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	std::string output;
 	ASSERT_EQ(fSession.Run({kReplicantProgram, "--add", "Standalone", record}, &output), 0)
@@ -458,7 +455,6 @@ TEST_F(DeskbarOnDisplay, ItemOutlivesTheProgramThatAddedIt)
 
 TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	TestTrayView first(BRect(0, 0, 15, 15), "Twice", record);
@@ -473,7 +469,6 @@ TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
 
 TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)
 {
-	StartDisplay(true);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	TestTrayView view(BRect(0, 0, 15, 15), "Intruder", record, "SomeOtherTray");
@@ -484,9 +479,13 @@ TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)
 	EXPECT_TRUE(WaitFor([]() { return HostProcesses().empty(); }, 5000));
 }
 
-TEST_F(DeskbarOnDisplay, DisplayWithoutTrayRefusesTheItem)
+class DeskbarOnDisplayWithoutTray : public DeskbarOnDisplay {
+protected:
+	bool WithTray() const override { return false; }
+};
+
+TEST_F(DeskbarOnDisplayWithoutTray, RefusesTheItem)
 {
-	StartDisplay(false);
 	std::string record = RecordPath();
 	BDeskbar deskbar;
 	EXPECT_FALSE(deskbar.IsRunning());
