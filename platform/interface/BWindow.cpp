@@ -646,11 +646,8 @@ void BWindow::_FrameChanged(BRect frame, bool fromSystem)
 {
 	BRect old = fFrame;
 	fFrame = frame;
-	if (!fromSystem) {
-		fBacking->settingGeometry = true;
-		fBacking->Widget()->setGeometry(qt_support::to_pixel_rect(frame));
-		fBacking->settingGeometry = false;
-	}
+	if (!fromSystem)
+		_ApplyGeometry();
 	if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
 		fTopView->_SetFrame(BRect(0, 0, frame.Width(), frame.Height()), false);
 		BMessage message(B_WINDOW_RESIZED);
@@ -832,6 +829,16 @@ void BWindow::_ApplyLook()
 		widget->setWindowFlags(flags);
 	widget->setWindowModality(IsModal() ? Qt::ApplicationModal : Qt::NonModal);
 
+	_ApplyGeometry();
+	if (visible)
+		widget->show();
+}
+
+// The size limits (a window that is not resizable keeps the size the
+// program gives it) and the frame.
+void BWindow::_ApplyGeometry()
+{
+	WindowWidget* widget = fBacking->Widget();
 	int w = int(fFrame.Width()) + 1, h = int(fFrame.Height()) + 1;
 	int minW = int(fMinWidth) + 1, maxW = int(fMaxWidth) + 1;
 	int minH = int(fMinHeight) + 1, maxH = int(fMaxHeight) + 1;
@@ -844,8 +851,6 @@ void BWindow::_ApplyLook()
 	widget->setMaximumSize(std::max(maxW, w), std::max(maxH, h));
 	widget->setGeometry(qt_support::to_pixel_rect(fFrame));
 	fBacking->settingGeometry = false;
-	if (visible)
-		widget->show();
 }
 
 void BWindow::SetWorkspaces(uint32 workspaces)

@@ -178,6 +178,7 @@ private:
 	void _SetFocus(BView* view, bool focus);
 	void _ViewRemoved(BView* view);
 	void _ApplyLook();
+	void _ApplyGeometry();
 	void _FrameChanged(BRect frame, bool fromSystem);
 	bool _HandleShortcut(BMessage* message);
 

@@ -178,6 +178,24 @@ TEST(Windows, SizeLimitsClampResizing)
 	CloseWindow(window);
 }
 
+TEST(Windows, ANotResizableWindowTakesTheSizeTheProgramGives)
+{
+	EnsureApplication();
+	BWindow* window = new BWindow(BRect(10, 10, 209, 49), "Agendo_NextWin", B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	window->SetType(B_BORDERED_WINDOW);
+	window->SetLook(B_MODAL_WINDOW_LOOK);
+	window->Show();
+	window->Lock();
+	window->ResizeTo(199, 125);
+	window->Unlock();
+	std::unique_ptr<BBitmap> image = Render(window);
+	ASSERT_NE(image, nullptr);
+	EXPECT_EQ(image->Bounds(), BRect(0, 0, 199, 125));
+	EXPECT_EQ(window->Frame(), BRect(10, 10, 209, 135));
+	CloseWindow(window);
+}
+
 TEST(Windows, TypesLooksTitleAndWorkspaces)
 {
 	BWindow* window = MakeWindow();
