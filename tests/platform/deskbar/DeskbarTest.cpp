@@ -228,18 +228,14 @@ protected:
 		fSession.Stop();
 	}
 
-	// Waits until the screen shows the colour; its bounding box.
+	// Waits until the screen shows at least a few pixels of the colour;
+	// their bounding box.
 	bool WaitForColor(rgb_color color, int* left, int* top, int* right, int* bottom)
 	{
-		int count = 0;
-		bool shown = WaitFor([&]() {
+		return WaitFor([&]() {
 			Screenshot shot;
-			if (!fSession.Capture(&shot))
-				return false;
-			count = shot.Count(color, left, top, right, bottom);
-			return count >= 16;
+			return fSession.Capture(&shot) && shot.Count(color, left, top, right, bottom) >= 16;
 		});
-		return shown;
 	}
 
 	int Click(int x, int y, int button)
