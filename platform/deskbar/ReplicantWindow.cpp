@@ -1,6 +1,7 @@
 #include "ReplicantWindow.h"
 
 #include "ReplicantHost.h"
+#include "WindowBacking.h"
 
 ReplicantWindow::ReplicantWindow(BRect frame, const char* title, ReplicantHost* host)
 	:
@@ -23,6 +24,10 @@ void ReplicantWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 void ReplicantWindow::StartHidden()
 {
+	// The item counts every pulse as one second, all day long: the timer
+	// must not drift the way a coarse one may.
+	if (Backing() != nullptr && Backing()->PulseTimer() != nullptr)
+		Backing()->PulseTimer()->setTimerType(Qt::PreciseTimer);
 	if (!IsRunning())
 		Run();
 	// The pulse timer runs only once the looper does.
