@@ -2,6 +2,7 @@
 // and modes that were set.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -392,6 +393,24 @@ TEST(Bitmaps, SpacesRowsAndImport)
 	EXPECT_EQ(converted.ImportBits(rgba, 8, 8, 0, B_RGBA32), B_OK);
 	EXPECT_EQ(converted.ColorAt(0, 0), kRed);
 	EXPECT_EQ(converted.ColorAt(1, 0), kBlue);
+	// Data that does not fit is cut, never written past the bitmap.
+	BBitmap small(BRect(0, 0, 3, 3), B_CMAP8);
+	std::vector<uint8> lots(1000, 7);
+	small.SetBits(lots.data(), int32(lots.size()), 0, B_CMAP8);
+	small.SetBits(lots.data(), int32(lots.size()), 12, B_CMAP8);
+	small.SetBits(lots.data(), 4, 5000, B_CMAP8);
+	small.SetBits(lots.data(), int32(lots.size()), 0, B_RGBA32);
+	small.SetBits(nullptr, 10, 0, B_CMAP8);
+	EXPECT_EQ(small.ImportBits(lots.data(), int32(lots.size()), 3, 0, B_RGB32), B_OK);
+	EXPECT_EQ(small.ImportBits(lots.data(), 2, B_ANY_BYTES_PER_ROW, 0, B_RGBA32), B_OK);
+	EXPECT_EQ(small.ImportBits(nullptr, 10, 4, 0, B_CMAP8), B_BAD_VALUE);
+	EXPECT_EQ(small.ImportBits(lots.data(), 10, 4, 0, B_NO_COLOR_SPACE), B_BAD_VALUE);
+	EXPECT_EQ(small.ImportBits(&icon), B_BAD_VALUE);  // another size
+	BBitmap copy(&icon);
+	EXPECT_EQ(copy.BitsLength(), icon.BitsLength());
+	EXPECT_EQ(memcmp(copy.Bits(), icon.Bits(), size_t(icon.BitsLength())), 0);
+	EXPECT_EQ(small.ColorAt(-1, 0).alpha, 0);
+	EXPECT_EQ(small.ColorAt(4, 0).alpha, 0);
 	// Bad bounds give an error, never a crash.
 	BBitmap bad(BRect(0, 0, -5, 3), B_RGBA32);
 	EXPECT_NE(bad.InitCheck(), B_OK);
