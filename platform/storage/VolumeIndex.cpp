@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -293,6 +294,122 @@ bool has_xattr_named(const std::string& path, const std::string& name)
 		at = end + 1;
 	}
 	return false;
+}
+
+// True for well-formed UTF-8 without overlong forms, surrogates, U+FFFE,
+// U+FFFF or code points above U+10FFFF: text that SQLite's GLOB and the
+// layer's pattern matcher read as the same characters.
+bool is_strict_utf8(std::string_view text)
+{
+	size_t i = 0;
+	while (i < text.size()) {
+		unsigned char c = static_cast<unsigned char>(text[i]);
+		if (c < 0x80) {
+			i++;
+			continue;
+		}
+		int extra;
+		uint32 value;
+		if (c >= 0xC2 && c <= 0xDF) {
+			extra = 1;
+			value = c & 0x1F;
+		} else if (c >= 0xE0 && c <= 0xEF) {
+			extra = 2;
+			value = c & 0x0F;
+		} else if (c >= 0xF0 && c <= 0xF4) {
+			extra = 3;
+			value = c & 0x07;
+		} else {
+			return false;
+		}
+		if (i + extra >= text.size())
+			return false;
+		for (int k = 1; k <= extra; k++) {
+			unsigned char cc = static_cast<unsigned char>(text[i + k]);
+			if ((cc & 0xC0) != 0x80)
+				return false;
+			value = (value << 6) | (cc & 0x3F);
+		}
+		static const uint32 kSmallest[] = {0, 0x80, 0x800, 0x10000};
+		if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)
+			|| value == 0xFFFE || value == 0xFFFF)
+			return false;
+		i += extra + 1;
+	}
+	return true;
+}
+
+// The SQLite GLOB pattern that matches exactly what the query pattern
+// matches in strict UTF-8 text; false for a pattern it cannot say exactly
+// (escapes or unusual forms inside a class, text that is not strict
+// UTF-8). Without classes, only "*" and literals are accepted.
+bool glob_of(std::string_view pattern, bool classes, std::string* glob)
+{
+	if (!is_strict_utf8(pattern))
+		return false;
+	glob->clear();
+	auto literal = [&](char c) {
+		if (c == '*' || c == '?' || c == '[')
+			*glob += std::string("[") + c + "]";
+		else
+			*glob += c;
+	};
+	auto plain = [](char c) { return c != '-' && c != '\\' && c != ']' && c != '[' && c != '^' && c != '!'; };
+	for (size_t i = 0; i < pattern.size(); i++) {
+		char c = pattern[i];
+		if (c == '\\') {
+			if (++i >= pattern.size())
+				return false;
+			literal(pattern[i]);
+		} else if (c == '*') {
+			*glob += '*';
+		} else if (c == '?') {
+			if (!classes)
+				return false;
+			*glob += '?';
+		} else if (c == '[') {
+			if (!classes)
+				return false;
+			// Items: single characters and ranges a-b of plain characters.
+			size_t j = i + 1;
+			std::string body = "[";
+			if (j < pattern.size() && (pattern[j] == '!' || pattern[j] == '^')) {
+				body += '^';
+				j++;
+			}
+			bool any = false;
+			while (j < pattern.size() && pattern[j] != ']') {
+				auto take = [&](std::string* out) {
+					size_t start = j;
+					if (!plain(pattern[j]))
+						return false;
+					unsigned char lead = static_cast<unsigned char>(pattern[j]);
+					size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+					if (j + length > pattern.size())
+						return false;
+					j += length;
+					*out += std::string(pattern.substr(start, length));
+					return true;
+				};
+				if (!take(&body))
+					return false;
+				if (j + 1 < pattern.size() && pattern[j] == '-' && pattern[j + 1] != ']') {
+					body += '-';
+					j++;
+					if (!take(&body))
+						return false;
+				}
+				any = true;
+			}
+			if (!any || j >= pattern.size())
+				return false;
+			*glob += body + "]";
+			i = j;
+		} else {
+			literal(c);
+		}
+	}
+	return true;
 }
 
 bool make_folders(const std::string& path)
@@ -648,7 +765,8 @@ status_t VolumeIndex::WriteValue(int64 fileId, const std::string& path, const st
 				if (nul != std::string::npos)
 					stored.data.resize(nul);
 				value = text_binding(stored.data);
-				known = true;
+				// Patterns run in SQL on strict UTF-8 only.
+				known = is_strict_utf8(stored.data);
 			} else if (QueryNode::IsNumericType(indexType)) {
 				long double number;
 				if (QueryNode::NumberOf(stored, &number)) {
@@ -971,15 +1089,28 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 					if (node.wildcards) {
 						if (numeric)
 							return true;
+						// Recorded values are strict UTF-8 (others are kept as
+						// unknown); names may be anything, so for them only
+						// "*" and literals go into the GLOB.
+						std::string glob;
+						bool useGlob = glob_of(node.value, !isName, &glob)
+							&& (!isName || is_strict_utf8(glob));
 						std::string prefix = QueryPattern::LiteralPrefix(node.value);
-						if (prefix.empty())
+						if (prefix.empty() && !useGlob)
 							return true;
-						std::string next = prefix_successor(prefix);
-						*sql += " AND ((" + column + " >= ?";
-						bindings->push_back(text_binding(prefix));
-						if (!next.empty()) {
-							*sql += " AND " + column + " < ?";
-							bindings->push_back(text_binding(next));
+						*sql += " AND ((1";
+						if (!prefix.empty()) {
+							std::string next = prefix_successor(prefix);
+							*sql += " AND " + column + " >= ?";
+							bindings->push_back(text_binding(prefix));
+							if (!next.empty()) {
+								*sql += " AND " + column + " < ?";
+								bindings->push_back(text_binding(next));
+							}
+						}
+						if (useGlob) {
+							*sql += " AND " + column + " GLOB ?";
+							bindings->push_back(text_binding(glob));
 						}
 						*sql += ")" + orUnknown + ")";
 						return true;

@@ -36,6 +36,9 @@ const OracleFile kFiles[] = {
 	{"g", "text/x-Agendo", "", "", ""},
 	{"h", "application/x-vnd.Be-query", "P", "O", "--"},
 	{"\xc3\xa9t\xc3\xa9", "text/x-Agendo", "\xc3\xa9", "\xff", "-\xc3\xa9-"},
+	{"bad_utf8", "text/x-Agendo", "\xff\x80M", "o\xed\xa0\x80ps", "-\xc0\xafM--"},
+	{"Nine", "text/x-Agendo", "Nine", "[oops]", "-?-*--"},
+	{"x\xffy", "text/x-Agendo", "\xc3\xbc", "]", "*"},
 };
 
 const char* const kAttributes[] = {
@@ -45,7 +48,9 @@ const char* const kValues[] = {
 	"None", "NONE", "Rule", "PT5M", "'PT15M'", "'[nN][oO][nN][eE]'", "'*M*'", "'-U*'",
 	"'*--*'", "'P*'", "'?T5M'", "'text/x-Agendo'", "''", "O", "Z", "oops",
 	"'[oO][oO][pP][sS]'", "\"text/*\"", "'\xc3\xa9*'", "'[^a-z]*'", "'*'", "a", "'\\*'",
-	"'PT[0-9]*'",
+	"'PT[0-9]*'", "'[a-z]*'", "'?'", "'?" "?'", "'*[MU]*'", "'[!-]*'", "'[\xc3\xa9-\xc3\xbc]*'",
+	"'*?*'", "'[]]*'", "'N[a-z]*e'", "'*\\?*'", "'[^N]*'", "'*M'", "'\xff*'", "'*\xc3\xa9*'",
+	"'?\xc3\xa9*'", "'[oO]*[sS]'", "'*[*]*'", "'x*y'",
 };
 
 class Generator {
@@ -97,7 +102,7 @@ TEST(QueryOracle, IndexResultsEqualACheckOfEveryFile)
 
 	Generator generator(20261222);
 	int narrowed = 0, nonEmpty = 0;
-	for (int i = 0; i < 400; i++) {
+	for (int i = 0; i < 1000; i++) {
 		std::string predicate = generator.Predicate(3);
 		std::unique_ptr<QueryNode> tree;
 		ASSERT_EQ(QueryParser::Parse(predicate.c_str(), &tree), B_OK) << predicate;
@@ -112,6 +117,6 @@ TEST(QueryOracle, IndexResultsEqualACheckOfEveryFile)
 		EXPECT_EQ(RunQuery(predicate.c_str(), folder), expected) << predicate;
 	}
 	// The generator reaches both kinds and finds files.
-	EXPECT_GT(narrowed, 100);
-	EXPECT_GT(nonEmpty, 50);
+	EXPECT_GT(narrowed, 300);
+	EXPECT_GT(nonEmpty, 150);
 }
