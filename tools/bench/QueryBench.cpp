@@ -73,9 +73,9 @@ void MakeEvents(const std::string& folder, int count)
 		file.WriteAttrString("EVENT:Summary", &text);
 		if (i % 10 != 0)
 			file.WriteAttrString("EVENT:Alarm", &text);
-		text.SetTo("wait");
+		text.SetTo(i % 7 == 0 ? "OOPS" : "wait");
 		file.WriteAttrString("EVENT:Warn", &text);
-		text.SetTo("-u-m--");
+		text.SetTo(i % 3 == 0 ? "-u-M--" : "-u-m--");
 		file.WriteAttrString("EVENT:Extd", &text);
 	}
 }
@@ -108,12 +108,12 @@ void MakeOthers(const std::string& folder, int count)
 
 // The number of matches; *fetch gets the time of Fetch alone (parsing and
 // the candidates from the index, before the check of each file).
-int QueryOnce(dev_t device, double* fetch)
+int QueryOnce(dev_t device, double* fetch, const char* predicate = kPredicate)
 {
 	BVolume volume(device);
 	BQuery query;
 	query.SetVolume(&volume);
-	query.SetPredicate(kPredicate);
+	query.SetPredicate(predicate);
 	bigtime_t start = system_time();
 	if (query.Fetch() != B_OK) {
 		fprintf(stderr, "query failed\n");
@@ -230,6 +230,18 @@ int main(int argc, char** argv)
 	printf("full walk reading the attributes: %d of %d files, best of %d: %.1f ms\n",
 		walkFound, visited, kRuns, bestWalk * 1e3);
 	printf("ratio walk / query: %.1f\n", bestWalk / bestQuery);
+	// Saved queries whose values are patterns.
+	for (const char* other : {"((EVENT:Warn=='[oO][oO][pP][sS]')&&(BEOS:TYPE=='text/x-Agendo'))",
+			 "EVENT:Extd=='*M*'"}) {
+		double best = 1e9, fetch = 0;
+		int found = 0;
+		for (int run = 0; run < kRuns; run++) {
+			start = system_time();
+			found = QueryOnce(device, &fetch, other);
+			best = std::min(best, Seconds(start));
+		}
+		printf("query %s: %d files, best of %d: %.1f ms\n", other, found, kRuns, best * 1e3);
+	}
 	if (queryFound != walkFound)
 		printf("MISMATCH: the query and the walk found different files\n");
 
