@@ -161,6 +161,44 @@ TEST(Windows, FrameIsTheContentAreaOnScreen)
 	CloseWindow(window);
 }
 
+TEST(Windows, ActivationReachesTheWindowAndItsViews)
+{
+	EnsureApplication();
+	class ActiveView : public BView {
+	public:
+		ActiveView() : BView(BRect(0, 0, 10, 10), "v", B_FOLLOW_NONE, 0) {}
+		void WindowActivated(bool active) override { states.push_back(active); }
+		std::vector<bool> states;
+	};
+	class ActiveWindow : public BWindow {
+	public:
+		ActiveWindow(float x) : BWindow(BRect(x, 10, x + 100, 110), "A", B_TITLED_WINDOW, 0) {}
+		void WindowActivated(bool active) override { states.push_back(active); }
+		std::vector<bool> states;
+	};
+	ActiveWindow* first = new ActiveWindow(10);
+	ActiveView* view = new ActiveView();
+	first->AddChild(view);
+	first->Show();
+	test_process_events();
+	EXPECT_TRUE(first->IsActive());
+	ASSERT_FALSE(first->states.empty());
+	EXPECT_TRUE(first->states.back());
+	ActiveWindow* second = new ActiveWindow(300);
+	second->Show();
+	test_process_events();
+	EXPECT_TRUE(second->IsActive());
+	EXPECT_FALSE(first->IsActive());
+	EXPECT_FALSE(first->states.back());
+	EXPECT_EQ(view->states, first->states);
+	first->Activate();
+	test_process_events();
+	EXPECT_TRUE(first->IsActive());
+	EXPECT_TRUE(view->states.back());
+	CloseWindow(second);
+	CloseWindow(first);
+}
+
 TEST(Windows, SizeLimitsClampResizing)
 {
 	BWindow* window = MakeWindow(199, 99);
