@@ -1,5 +1,6 @@
 #include "BLooper.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -278,6 +279,8 @@ void BLooper::Enqueue(std::unique_ptr<Queued> item)
 		fLock->queued++;
 		if (!fRunning) {
 			fLock->held.push_back(std::move(item));
+			// Still a wake-up: a nested loop may wait for what the sender did.
+			WakeNestedLoop();
 			return;
 		}
 	}
@@ -369,6 +372,14 @@ void BLooper::Serve(std::unique_ptr<Queued> item)
 	}
 	if (fDeleteWhenIdle)
 		DeleteSelf();
+}
+
+void BLooper::WakeNestedLoop()
+{
+	if (QCoreApplication::instance() == nullptr)
+		return;
+	if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+		dispatcher->wakeUp();
 }
 
 void BLooper::RunNestedLoop(const std::function<bool()>& finished)

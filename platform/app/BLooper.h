@@ -97,9 +97,12 @@ public:
 	// loopers that are dispatching meanwhile (the caller's own) keep their
 	// new messages until that dispatch returns, as if their thread were
 	// blocked; all other loopers go on. finished() is checked after each
-	// batch of events, so whatever makes it true should be a message (or be
-	// followed by one).
+	// batch of events, so whatever makes it true should post a message (any
+	// message, to any looper) or call WakeNestedLoop() after.
 	static void RunNestedLoop(const std::function<bool()>& finished);
+	// Wakes the GUI thread so a nested loop looks at its condition again
+	// (from any thread).
+	static void WakeNestedLoop();
 
 	// Locking
 	bool Lock();

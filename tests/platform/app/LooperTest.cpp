@@ -750,3 +750,29 @@ TEST(Application, NoPulseReentersADispatch)
 	helper->RemoveHandler(&counter);
 	helper->Quit();
 }
+
+TEST(Looper, ANestedLoopWakesForOtherThreads)
+{
+	TestApp app;
+	std::atomic<bool> posted{false}, woken{false};
+	app.onReady = [&] {
+		// The application's own queue is held during ReadyToRun; a post to
+		// it still wakes the wait.
+		std::thread first([&] {
+			posted = true;
+			be_app->PostMessage('NOTE');
+		});
+		BLooper::RunNestedLoop([&] { return posted.load(); });
+		std::thread second([&] {
+			woken = true;
+			BLooper::WakeNestedLoop();
+		});
+		BLooper::RunNestedLoop([&] { return woken.load(); });
+		first.join();
+		second.join();
+		be_app->Quit();
+	};
+	app.Run();
+	EXPECT_TRUE(posted);
+	EXPECT_TRUE(woken);
+}
