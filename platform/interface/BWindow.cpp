@@ -54,7 +54,9 @@ void collect_navigable(BView* view, std::vector<BView*>& into)
 {
 	if (view->IsHidden())
 		return;
-	if (view->Flags() & (B_NAVIGABLE | B_NAVIGABLE_JUMP))
+	// B_NAVIGABLE_JUMP marks a group (a box); the views that take the
+	// focus are the B_NAVIGABLE ones in it.
+	if (view->Flags() & B_NAVIGABLE)
 		into.push_back(view);
 	for (int32 i = 0; i < view->CountChildren(); i++)
 		collect_navigable(view->ChildAt(i), into);

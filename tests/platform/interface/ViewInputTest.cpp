@@ -102,10 +102,12 @@ struct Fixture {
 		window->Lock();
 		left = new InputView(BRect(10, 10, 89, 89), "left");
 		right = new InputView(BRect(100, 10, 189, 139), "right");
+		group = new BView(BRect(0, 140, 199, 149), "group", B_FOLLOW_NONE, B_NAVIGABLE_JUMP);
 		child = new InputView(BRect(20, 30, 59, 69), "child");
 		right->AddChild(child);
 		window->AddChild(left);
 		window->AddChild(right);
+		window->AddChild(group);
 		window->Unlock();
 		window->Show();
 		test_process_events();
@@ -116,6 +118,7 @@ struct Fixture {
 	InputView* left;
 	InputView* right;
 	InputView* child;
+	BView* group;
 };
 
 struct MouseCase {
@@ -374,6 +377,11 @@ TEST(ViewInput, TabMovesTheFocusAlongNavigableViews)
 	test_key_down(f.window, B_TAB);
 	EXPECT_EQ(f.window->CurrentFocus(), f.right);
 	test_key_down(f.window, B_TAB);
+	EXPECT_EQ(f.window->CurrentFocus(), f.child);
+	// A group is no stop of its own: past the last view comes the first.
+	test_key_down(f.window, B_TAB);
+	EXPECT_EQ(f.window->CurrentFocus(), f.left);
+	test_key_down(f.window, B_TAB, B_SHIFT_KEY);
 	EXPECT_EQ(f.window->CurrentFocus(), f.child);
 	test_key_down(f.window, B_TAB, B_SHIFT_KEY);
 	EXPECT_EQ(f.window->CurrentFocus(), f.right);
