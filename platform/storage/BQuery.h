@@ -10,8 +10,10 @@
 // the target's looper runs it receives B_QUERY_UPDATE messages with "opcode"
 // B_ENTRY_CREATED or B_ENTRY_REMOVED and the entry as "device" (int32),
 // "directory" (int64), "name" (string) and "path" (string), for files that
-// start or stop matching. Changes are picked up at once when made through
-// the layer in this process, and within about half a second otherwise.
+// start or stop matching, and "ref" (entry_ref). Changes made through the
+// layer are picked up at once in this process and within about half a
+// second from other programs; changes made without the layer only after a
+// reindex.
 #pragma once
 
 #include <memory>
