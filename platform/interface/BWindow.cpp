@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -268,7 +269,11 @@ void BWindow::LoopStarted()
 
 void BWindow::Quit()
 {
-	if (fBacking != nullptr && fBacking->Widget() != nullptr)
+	// Off the GUI thread the looper quits through its queue; QuitHook hides
+	// the window there.
+	bool guiThread = QCoreApplication::instance() != nullptr
+		&& QThread::currentThread() == QCoreApplication::instance()->thread();
+	if (guiThread && fBacking != nullptr && fBacking->Widget() != nullptr)
 		fBacking->Widget()->hide();
 	BLooper::Quit();
 }
