@@ -1,6 +1,7 @@
 // query [-a] PREDICATE: prints the paths of the files that match, one per line.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include "BQuery.h"
 #include "BVolume.h"
 #include "BVolumeRoster.h"
+#include "QueryNode.h"
+#include "QueryParser.h"
 #include "VolumeIndex.h"
 
 namespace {
@@ -33,6 +36,15 @@ int run(const BVolume& volume, const char* predicate)
 	if (status != B_OK) {
 		fprintf(stderr, "query: %s: %s\n", predicate,
 			status == B_BAD_VALUE ? "malformed predicate" : status_text(status));
+		return 1;
+	}
+	// Say so when the indexes cannot answer the predicate at all.
+	std::unique_ptr<QueryNode> tree;
+	VolumeIndex* index = VolumeIndex::ForDevice(volume.Device());
+	if (index && QueryParser::Parse(predicate, &tree) == B_OK && !index->Narrows(*tree)) {
+		fprintf(stderr,
+			"query: %s: no index narrows it down, so it finds nothing (see lsindex, mkindex)\n",
+			predicate);
 		return 1;
 	}
 	BEntry entry;

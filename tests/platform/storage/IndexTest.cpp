@@ -308,6 +308,9 @@ TEST(IndexTools, MkindexLsindexQueryReindex)
 	EXPECT_EQ(bad.exit, 1);
 	EXPECT_FALSE(bad.err.empty());
 	EXPECT_EQ(RunTool("query", {}).exit, 2);
+	ToolResult unindexed = RunTool("query", {"TEST:NoSuchIndex==x"});
+	EXPECT_EQ(unindexed.exit, 1);
+	EXPECT_NE(unindexed.err.find("no index"), std::string::npos);
 	EXPECT_EQ(RunTool("reindex", {folder + "/missing"}).exit, 1);
 	EXPECT_EQ(RunTool("reindex", {}).exit, 2);
 	EXPECT_EQ(RunTool("lsindex", {"--help"}).exit, 0);
