@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -195,3 +196,13 @@ static const cursor_data sHandCursor = {B_CURSOR_HAND};
 static const cursor_data sIBeamCursor = {B_CURSOR_I_BEAM};
 const cursor_data* B_HAND_CURSOR = &sHandCursor;
 const cursor_data* B_I_BEAM_CURSOR = &sIBeamCursor;
+
+void set_application_cursor(const void* cursor)
+{
+	if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+		return;
+	while (QGuiApplication::overrideCursor() != nullptr)
+		QGuiApplication::restoreOverrideCursor();
+	if (cursor == B_I_BEAM_CURSOR)
+		QGuiApplication::setOverrideCursor(QCursor(Qt::IBeamCursor));
+}

@@ -156,6 +156,9 @@ enum cursor_which {
 	B_CURSOR_I_BEAM = 2,
 	B_CURSOR_HAND = 3,
 };
+// B_HAND_CURSOR is the ordinary pointer of the desktop.
 struct cursor_data;
 extern const cursor_data* B_HAND_CURSOR;
 extern const cursor_data* B_I_BEAM_CURSOR;
+// The cursor of the whole application (what BApplication::SetCursor does).
+void set_application_cursor(const void* cursor);
