@@ -1,6 +1,8 @@
 #include "BQuery.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -388,8 +390,11 @@ status_t BQuery::NextPath(std::string* path)
 			*path = candidate;
 			return B_OK;
 		}
-		// A file gone since it was recorded: the index forgets it.
-		if (!exists && index)
+		// A file gone since it was recorded: the index forgets it (not one
+		// that only failed to open).
+		struct stat st;
+		if (!exists && index && lstat(candidate.c_str(), &st) != 0
+			&& (errno == ENOENT || errno == ENOTDIR))
 			index->Forget(candidate);
 	}
 	return B_ENTRY_NOT_FOUND;
