@@ -205,10 +205,6 @@ protected:
 	// control pass them on to it).
 	virtual void _DrawingStateChanged() {}
 
-	// For views backed by a Qt control: the control draws itself and takes
-	// its own input (see ViewBacking).
-	bool fDefaultInputHandled = false;
-
 private:
 	friend class BWindow;
 	friend class ViewBacking;
@@ -237,4 +233,7 @@ private:
 	std::vector<BView*> fChildren;
 	std::unique_ptr<State> fState;
 	ViewBacking* fBacking;
+	// Set when a base input hook ran: the Qt control behind the view (a
+	// text editor, say) then gets the event as well.
+	bool fDefaultInputHandled = false;
 };
