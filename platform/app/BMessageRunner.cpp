@@ -16,8 +16,11 @@ public:
 	explicit RunnerTimer(BMessageRunner* runner) : fRunner(runner)
 	{
 		connect(this, &QTimer::timeout, [this] {
-			if (BMessageRunner* runner = fRunner.load())
+			if (BMessageRunner* runner = fRunner.load()) {
+				fFiring = true;
 				runner->Fire();
+				fFiring = false;
+			}
 		});
 	}
 
@@ -26,6 +29,10 @@ public:
 	void Detach()
 	{
 		fRunner = nullptr;
+		if (QThread::currentThread() == thread() && !fFiring) {
+			delete this;
+			return;
+		}
 		QMetaObject::invokeMethod(this, [this] {
 			stop();
 			deleteLater();
@@ -53,6 +60,7 @@ public:
 
 private:
 	std::atomic<BMessageRunner*> fRunner;
+	bool fFiring = false;
 };
 
 BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
