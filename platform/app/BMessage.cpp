@@ -343,6 +343,12 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
 	return anyOfType ? B_BAD_INDEX : B_BAD_TYPE;
 }
 
+status_t BMessage::GetInfo(type_code typeRequested, int32 index, std::nullptr_t,
+	type_code* typeFound, int32* countFound) const
+{
+	return GetInfo(typeRequested, index, static_cast<const char**>(nullptr), typeFound, countFound);
+}
+
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
 {
 	if (name == nullptr)

@@ -13,10 +13,11 @@
 // the leaf name (each NUL-terminated), a message flat, a pointer as 64 bits.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
-#include <deque>
 
 #include "AppDefs.h"
 #include "BPoint.h"
@@ -46,6 +47,8 @@ public:
 	status_t GetInfo(type_code typeRequested, int32 index, char** nameFound,
 		type_code* typeFound, int32* countFound = nullptr) const;
 	status_t GetInfo(type_code typeRequested, int32 index, const char** nameFound,
+		type_code* typeFound, int32* countFound = nullptr) const;
+	status_t GetInfo(type_code typeRequested, int32 index, std::nullptr_t,
 		type_code* typeFound, int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;

@@ -503,6 +503,9 @@ TEST(BMessageFields, ReplaceRemoveAndInfo)
 	EXPECT_EQ(count, 3);
 	EXPECT_EQ(message.GetInfo(B_STRING_TYPE, 1, &name, &type, &count), B_BAD_INDEX);
 	EXPECT_EQ(message.GetInfo(B_DOUBLE_TYPE, 0, &name, &type, &count), B_BAD_TYPE);
+	type = 0;
+	EXPECT_EQ(message.GetInfo(B_ANY_TYPE, 2, nullptr, &type), B_OK);
+	EXPECT_EQ(type, B_BOOL_TYPE);
 	bool fixed;
 	ASSERT_EQ(message.GetInfo("b", &type, &fixed), B_OK);
 	EXPECT_TRUE(fixed);
