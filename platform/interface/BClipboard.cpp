@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "AppDefs.h"
 #include "BMessage.h"
 #include "QtSupport.h"
 
@@ -82,7 +83,8 @@ status_t BClipboard::Commit(bool)
 		clipboard->setText(QString::fromUtf8(static_cast<const char*>(data), int(size)));
 	else
 		clipboard->clear();
-	fCount++;
+	if (!fConnected)
+		fCount++;
 	return B_OK;
 }
 
@@ -104,12 +106,38 @@ uint32 BClipboard::SystemCount() const
 	return fCount;
 }
 
-status_t BClipboard::StartWatching(BMessenger)
+status_t BClipboard::StartWatching(BMessenger target)
 {
+	if (!target.IsValid())
+		return B_BAD_VALUE;
+	qt_support::ensure_application();
+	if (!fConnected && QGuiApplication::clipboard() != nullptr) {
+		fConnected = true;
+		QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+			QGuiApplication::clipboard(), [this] { _Changed(); });
+	}
+	fWatchers.push_back(target);
 	return B_OK;
 }
 
-status_t BClipboard::StopWatching(BMessenger)
+status_t BClipboard::StopWatching(BMessenger target)
 {
-	return B_OK;
+	for (auto at = fWatchers.begin(); at != fWatchers.end(); ++at) {
+		if (*at == target) {
+			fWatchers.erase(at);
+			return B_OK;
+		}
+	}
+	return B_BAD_VALUE;
+}
+
+void BClipboard::_Changed()
+{
+	fCount++;
+	std::vector<BMessenger> watchers = fWatchers;
+	for (const BMessenger& watcher : watchers) {
+		BMessage message(B_CLIPBOARD_CHANGED);
+		if (watcher.SendMessage(&message) != B_OK)
+			StopWatching(watcher);
+	}
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "BMessenger.h"
 #include "SupportDefs.h"
@@ -29,8 +30,11 @@ public:
 	BMessenger DataSource() const { return BMessenger(); }
 	uint32 LocalCount() const { return fCount; }
 	uint32 SystemCount() const;
+	// Watchers get B_CLIPBOARD_CHANGED when the desktop's clipboard changes.
 	status_t StartWatching(BMessenger target);
 	status_t StopWatching(BMessenger target);
+	// For the layer: the desktop's clipboard changed.
+	void _Changed();
 
 private:
 	void _Load();
@@ -39,6 +43,8 @@ private:
 	BMessage* fData;
 	int32 fLockCount = 0;
 	uint32 fCount = 0;
+	std::vector<BMessenger> fWatchers;
+	bool fConnected = false;
 };
 
 extern BClipboard* be_clipboard;

@@ -741,6 +741,24 @@ TEST(TextViews, EditingCommandsGoThroughTheClipboard)
 	CloseWindow(window);
 }
 
+TEST(Clipboard, WatchersHearOfChanges)
+{
+	Recorder* window = MakeRecorder();
+	BMessenger messenger(window);
+	ASSERT_EQ(be_clipboard->StartWatching(messenger), B_OK);
+	ASSERT_TRUE(be_clipboard->Lock());
+	be_clipboard->Clear();
+	be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, "note", 4);
+	be_clipboard->Commit();
+	be_clipboard->Unlock();
+	test_process_events();
+	EXPECT_FALSE(window->messages.empty());
+	EXPECT_EQ(window->messages.back().what, uint32(B_CLIPBOARD_CHANGED));
+	EXPECT_EQ(be_clipboard->StopWatching(messenger), B_OK);
+	EXPECT_EQ(be_clipboard->StopWatching(messenger), B_BAD_VALUE);
+	CloseWindow(window);
+}
+
 TEST(ScrollBars, RangeValueStepsAndTheTarget)
 {
 	BWindow* window = MakeWindow(199, 199);
