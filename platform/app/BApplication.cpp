@@ -212,7 +212,9 @@ void BApplication::DeliverLaunchMessages()
 void BApplication::Quit()
 {
 	if (!OnGuiThread()) {
-		// Finished on the GUI thread, which calls Quit() again.
+		// Finished on the GUI thread, which calls Quit() again; the flag
+		// already ends a modal wait there.
+		fQuitCalled = true;
 		BLooper::Quit();
 		return;
 	}

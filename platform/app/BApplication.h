@@ -15,6 +15,7 @@
 // that agree and answers true when all of them did.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ private:
 	bigtime_t fPulseRate = 0;
 	void* fOwnedQtApp = nullptr;
 	int fQtArgc = 0;
-	bool fQuitCalled = false;
+	std::atomic<bool> fQuitCalled{false};
 	bool fInRun = false;
 	bool fReadyToRunDone = false;
 };

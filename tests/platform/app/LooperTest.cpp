@@ -776,3 +776,17 @@ TEST(Looper, ANestedLoopWakesForOtherThreads)
 	EXPECT_TRUE(posted);
 	EXPECT_TRUE(woken);
 }
+
+TEST(Application, QuitFromAnotherThreadEndsAModalWait)
+{
+	TestApp app;
+	bool waitEnded = false;
+	app.onReady = [&] {
+		std::thread quitter([] { be_app->Quit(); });
+		BLooper::RunNestedLoop([] { return false; });
+		waitEnded = true;
+		quitter.join();
+	};
+	app.Run();
+	EXPECT_TRUE(waitEnded);
+}
