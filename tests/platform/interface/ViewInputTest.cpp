@@ -478,3 +478,26 @@ TEST(ViewInput, ClickingIntoATextViewGivesItTheFocus)
 	EXPECT_EQ(plain->keyBytes[0], "x");
 	CloseWindow(window);
 }
+
+TEST(ViewInput, FilesDroppedOnATextViewGoToItsParents)
+{
+	Fixture f;
+	f.window->Lock();
+	BTextView* text = new BTextView(BRect(5, 5, 60, 60), "description", BRect(0, 0, 55, 55),
+		B_FOLLOW_NONE, B_WILL_DRAW);
+	text->SetText("Call");
+	f.right->AddChild(text);
+	f.window->Unlock();
+	std::string person = testenv::Home() + "/Ada Lovelace";
+	ASSERT_TRUE(testenv::WriteFile(person, ""));
+	const char* paths[] = {person.c_str()};
+	ASSERT_EQ(test_drop_files(f.window, BPoint(130, 40), paths, 1), B_OK);
+	test_process_events();
+	// The text view does not take files: its parent gets them, the text stays.
+	ASSERT_FALSE(f.right->messages.empty());
+	EXPECT_EQ(f.right->messages[0].what, uint32(B_SIMPLE_DATA));
+	entry_ref ref;
+	EXPECT_EQ(f.right->messages[0].FindRef("refs", &ref), B_OK);
+	EXPECT_STREQ(ref.name, "Ada Lovelace");
+	EXPECT_STREQ(text->Text(), "Call");
+}
