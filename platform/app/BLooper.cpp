@@ -122,8 +122,11 @@ BLooper::~BLooper()
 	if (tDispatchingLooper == this)
 		tDispatchingLooper = nullptr;
 	for (BHandler* handler : fHandlers) {
-		if (handler != this)
-			handler->SetLooper(nullptr);
+		if (handler == this)
+			continue;
+		handler->SetLooper(nullptr);
+		if (handler->fNextHandler == this)
+			handler->fNextHandler = nullptr;
 	}
 	fHandlers.clear();
 	{

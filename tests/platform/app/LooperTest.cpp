@@ -790,3 +790,20 @@ TEST(Application, QuitFromAnotherThreadEndsAModalWait)
 	app.Run();
 	EXPECT_TRUE(waitEnded);
 }
+
+TEST(Looper, HandlersOutliveTheirLooperSafely)
+{
+	BHandler* handler = new BHandler("survivor");
+	{
+		BLooper looper("short lived");
+		looper.AddHandler(handler);
+		EXPECT_EQ(handler->Looper(), &looper);
+		EXPECT_EQ(handler->NextHandler(), &looper);
+	}
+	EXPECT_EQ(handler->Looper(), nullptr);
+	EXPECT_EQ(handler->NextHandler(), nullptr);
+	// The end of the chain: nothing to pass the message to, nobody waits.
+	BMessage message('LOST');
+	handler->MessageReceived(&message);
+	delete handler;
+}
