@@ -571,3 +571,24 @@ TEST(BMessageFields, ReplyWithoutSenderIsRefused)
 	EXPECT_EQ(message.SendReply('ANSW'), B_BAD_REPLY);
 	EXPECT_FALSE(message.ReturnAddress().IsValid());
 }
+
+TEST(BMessageFields, PrintToStreamShowsEveryField)
+{
+	BMessage inner('INNR');
+	inner.AddInt32("depth", 2);
+	BMessage message('PRNT');
+	message.AddString("name", "Agendo");
+	message.AddInt32("count", -5);
+	message.AddBool("flag", true);
+	message.AddRect("frame", BRect(1, 2, 3, 4));
+	message.AddMessage("inner", &inner);
+	entry_ref ref("/home/user", "file");
+	message.AddRef("ref", &ref);
+	testing::internal::CaptureStdout();
+	message.PrintToStream();
+	std::string out = testing::internal::GetCapturedStdout();
+	for (const char* part : {"BMessage('PRNT')", "name[0] 'CSTR' \"Agendo\"", "count[0] 'LONG' -5",
+			 "flag[0] 'BOOL' true", "frame[0] 'RECT' (1, 2, 3, 4)", "BMessage('INNR')",
+			 "depth[0] 'LONG' 2", "ref[0] 'RREF' \"/home/user/file\""})
+		EXPECT_NE(out.find(part), std::string::npos) << part << " in\n" << out;
+}
