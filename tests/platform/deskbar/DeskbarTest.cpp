@@ -245,8 +245,8 @@ protected:
 	}
 
 	// True when a visible window of the test replicant program has its
-	// top left corner at the point (the popup menu's place).
-	bool HasWindowAt(int x, int y)
+	// top left corner at the point (the popup menu's place); its size.
+	bool HasWindowAt(int x, int y, int* width = nullptr, int* height = nullptr)
 	{
 		std::string ids;
 		std::string program = kReplicantProgram;
@@ -259,12 +259,20 @@ protected:
 			std::string geometry;
 			if (fSession.Run({"xdotool", "getwindowgeometry", id}, &geometry) != 0)
 				continue;
-			int wx = -1, wy = -1;
+			int wx = -1, wy = -1, ww = 0, wh = 0;
 			size_t at = geometry.find("Position: ");
-			if (at != std::string::npos
-				&& sscanf(geometry.c_str() + at, "Position: %d,%d", &wx, &wy) == 2
-				&& std::abs(wx - x) <= 1 && std::abs(wy - y) <= 1)
+			size_t size = geometry.find("Geometry: ");
+			if (at == std::string::npos || size == std::string::npos
+				|| sscanf(geometry.c_str() + at, "Position: %d,%d", &wx, &wy) != 2
+				|| sscanf(geometry.c_str() + size, "Geometry: %dx%d", &ww, &wh) != 2)
+				continue;
+			if (std::abs(wx - x) <= 1 && std::abs(wy - y) <= 1) {
+				if (width)
+					*width = ww;
+				if (height)
+					*height = wh;
 				return true;
+			}
 		}
 		return false;
 	}
@@ -321,9 +329,14 @@ TEST_F(DeskbarOnDisplay, ItemShowsTakesClicksAndGoesOnRemoval)
 	ASSERT_EQ(sscanf(menu.c_str(), "menu %d %d", &menuX, &menuY), 2);
 	EXPECT_NEAR(menuX, x, 1);
 	EXPECT_NEAR(menuY, y, 1);
-	EXPECT_TRUE(WaitFor([&]() { return HasWindowAt(x, y); }))
+	int menuWidth = 0, menuHeight = 0;
+	ASSERT_TRUE(WaitFor([&]() { return HasWindowAt(x, y, &menuWidth, &menuHeight); }))
 		<< "no window of the host opened at the pointer";
-	fSession.Run({"xdotool", "key", "Escape"});
+	// Its items' messages reach the view in the host.
+	ASSERT_EQ(Click(x + menuWidth / 2, y + menuHeight * 3 / 4, 1), 0);
+	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "chose second") == 1; }))
+		<< testenv::ReadFile(record);
+	EXPECT_EQ(CountLines(record, "down 1"), 1);
 
 	// It pulses.
 	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "pulse") >= 2; }))

@@ -71,6 +71,20 @@ void TestTrayView::AttachedToWindow()
 	Note("attached");
 }
 
+void TestTrayView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case 'tst1':
+			Note("chose first");
+			break;
+		case 'tst2':
+			Note("chose second");
+			break;
+		default:
+			BView::MessageReceived(message);
+	}
+}
+
 void TestTrayView::Draw(BRect)
 {
 	SetHighColor(fSecondColor ? kTestTraySecondColor : kTestTrayFirstColor);
@@ -97,6 +111,7 @@ void TestTrayView::MouseDown(BPoint where)
 			fMenu = new BPopUpMenu("test menu", false, false);
 			fMenu->AddItem(new BMenuItem("First item of the menu", new BMessage('tst1')));
 			fMenu->AddItem(new BMenuItem("Second item of the menu", new BMessage('tst2')));
+			fMenu->SetTargetForItems(this);
 		}
 		BPoint screen = ConvertToScreen(where);
 		char line[64];

@@ -1,6 +1,6 @@
 // The view of the test replicant: fills itself with a known colour, changes
 // it on a primary click, opens a menu on a secondary click, removes its own
-// item on a middle click, and notes what
+// item on a middle click, notes the messages of its menu's items, and what
 // happens to it (one line per event) in a file named in its archive. Only
 // an instance made from an archive (the one in the host) takes notes.
 #pragma once
@@ -33,6 +33,7 @@ public:
 	status_t Archive(BMessage* into, bool deep = true) const override;
 
 	void AttachedToWindow() override;
+	void MessageReceived(BMessage* message) override;
 	void Draw(BRect updateRect) override;
 	void MouseDown(BPoint where) override;
 	void Pulse() override;
