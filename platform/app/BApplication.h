@@ -104,4 +104,4 @@ extern BMessenger be_app_messenger;
 uint32 app_launch_flags();
 bool set_app_launch_flags(uint32 flags);
 #define B_DECLARE_APP_FLAGS(flags) \
-	static const bool be_app_flags_declared_ = set_app_launch_flags(flags)
+	[[maybe_unused]] static const bool be_app_flags_declared_ = set_app_launch_flags(flags)
