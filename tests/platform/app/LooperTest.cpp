@@ -807,3 +807,51 @@ TEST(Looper, HandlersOutliveTheirLooperSafely)
 	handler->MessageReceived(&message);
 	delete handler;
 }
+
+// Posts from other threads race with the looper's end: they are refused
+// once it is gone, never delivered to a deleted looper.
+class QuittingCounter : public BLooper {
+public:
+	explicit QuittingCounter(std::atomic<int>* seen) : BLooper("quits"), fSeen(seen) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'SPAM') {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		if (++*fSeen == 200) {
+			Quit();
+			be_app->PostMessage(B_QUIT_REQUESTED);
+		}
+	}
+
+private:
+	std::atomic<int>* fSeen;
+};
+
+TEST(Looper, PostsRacingWithTheEndOfALooperAreRefused)
+{
+	TestApp app;
+	std::atomic<int> seen{0};
+	auto* looper = new QuittingCounter(&seen);
+	BMessenger messenger(looper);
+	looper->Run();
+	std::vector<std::thread> threads;
+	std::atomic<int> refused{0};
+	for (int t = 0; t < 3; t++) {
+		threads.emplace_back([&] {
+			BMessage spam('SPAM');
+			while (messenger.SendMessage(&spam) == B_OK) {
+			}
+			refused++;
+			// Locking a looper that is gone fails instead of crashing.
+			EXPECT_FALSE(messenger.LockTarget());
+		});
+	}
+	app.Run();
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(refused, 3);
+	EXPECT_GE(seen, 200);
+	EXPECT_FALSE(messenger.IsValid());
+}
