@@ -168,6 +168,8 @@ WindowBacking::WindowBacking(BWindow* window)
 {
 	fWidget = new WindowWidget(window);
 	fPulse = new QTimer(fWidget);
+	// Programs count pulses as seconds; the coarse default drifts by ~2 %.
+	fPulse->setTimerType(Qt::PreciseTimer);
 	QObject::connect(fPulse.data(), &QTimer::timeout, fWidget.data(), [window] {
 		if (window->PulseRate() > 0)
 			window->PostMessage(B_PULSE);
@@ -264,7 +266,11 @@ void BWindow::QuitHook()
 
 void BWindow::LoopStarted()
 {
-	SetPulseRate(fPulseRate);
+	// The looper counts as running only after this hook, so a rate set before
+	// the first Show() is started here rather than through SetPulseRate.
+	QTimer* timer = fBacking->PulseTimer();
+	if (timer != nullptr && fPulseRate > 0)
+		timer->start(int(std::max<bigtime_t>(1, fPulseRate / 1000)));
 }
 
 void BWindow::Quit()

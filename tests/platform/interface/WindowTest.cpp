@@ -10,6 +10,7 @@
 #include "BMessenger.h"
 #include "BView.h"
 #include "BWindow.h"
+#include "Clock.h"
 #include "InterfaceTestSupport.h"
 
 using namespace interface_test;
@@ -410,6 +411,24 @@ TEST(ViewTree, PulseReachesOnlyViewsThatAskForIt)
 	window->PostMessage(B_PULSE);
 	test_process_events();
 	EXPECT_EQ(log, (std::vector<std::string>{"pulse pulsing"}));
+	CloseWindow(window);
+}
+
+TEST(ViewTree, PulseRateSetBeforeTheFirstShowStartsPulsing)
+{
+	EnsureApplication();
+	std::vector<std::string> log;
+	BWindow* window = new BWindow(BRect(100, 100, 200, 200), "Pulsing", B_TITLED_WINDOW, 0);
+	window->Lock();
+	window->AddChild(new TreeView("pulsing", &log, B_PULSE_NEEDED));
+	window->SetPulseRate(10000);
+	window->Show();
+	window->Unlock();
+	log.clear();
+	const bigtime_t deadline = system_time() + 5000000;
+	while (log.empty() && system_time() < deadline)
+		test_process_events();
+	EXPECT_EQ(log.empty() ? std::string() : log.front(), "pulse pulsing");
 	CloseWindow(window);
 }
 
