@@ -152,7 +152,9 @@ void BApplication::Init(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
-	QuitWindows();
+	// (An application object that was refused leaves the real one's windows.)
+	if (be_app == this)
+		QuitWindows();
 	delete fPulseTimer;
 	fPulseTimer = nullptr;
 	if (be_app == this) {

@@ -470,10 +470,26 @@ TEST(Application, QuitBeforeRunMakesRunReturn)
 TEST(Application, ASecondApplicationIsRefused)
 {
 	TestApp app;
-	status_t status = B_OK;
-	BApplication second("application/x-vnd.agendo-second", &status);
-	EXPECT_EQ(status, B_NOT_ALLOWED);
+	bool deleted = false;
+	class Window : public BLooper {
+	public:
+		explicit Window(bool* deleted) : fDeleted(deleted) { RegisterWindow(reinterpret_cast<BWindow*>(this)); }
+		~Window() override { *fDeleted = true; }
+		bool* fDeleted;
+	};
+	auto* window = new Window(&deleted);
+	{
+		status_t status = B_OK;
+		BApplication second("application/x-vnd.agendo-second", &status);
+		EXPECT_EQ(status, B_NOT_ALLOWED);
+		EXPECT_EQ(second.Run(), B_NOT_ALLOWED);
+	}
 	EXPECT_EQ(be_app, &app);
+	EXPECT_FALSE(deleted);
+	EXPECT_EQ(app.CountWindows(), 1);
+	window->Lock();
+	window->Quit();
+	EXPECT_TRUE(deleted);
 }
 
 TEST(Application, ASignatureMustNameAnApplication)
