@@ -871,3 +871,21 @@ TEST(Looper, PostsRacingWithTheEndOfALooperAreRefused)
 	EXPECT_GE(seen, 200);
 	EXPECT_FALSE(messenger.IsValid());
 }
+
+TEST(MessageRunner, MadeOnAnotherThreadRunsOnTheGuiThread)
+{
+	TestApp app;
+	Counter counter(3);
+	be_app->AddHandler(&counter);
+	std::unique_ptr<BMessageRunner> runner;
+	std::thread maker([&] {
+		BMessage tick('TICK');
+		runner = std::make_unique<BMessageRunner>(BMessenger(&counter), &tick, 1000, 3);
+	});
+	maker.join();
+	ASSERT_EQ(runner->InitCheck(), B_OK);
+	app.Run();
+	EXPECT_EQ(counter.count, 3);
+	runner.reset();
+	be_app->RemoveHandler(&counter);
+}
