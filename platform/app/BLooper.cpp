@@ -17,6 +17,7 @@
 
 #include "BApplication.h"
 #include "BMessage.h"
+#include "Clock.h"
 #include "Diagnostics.h"
 
 namespace {
@@ -188,11 +189,17 @@ status_t BLooper::LockLooperOfToken(int32 token, bigtime_t timeout, BLooper** lo
 	guard.unlock();
 	if (timeout == 0)
 		return B_WOULD_BLOCK;
-	// Busy elsewhere: wait in short steps, looking the looper up again each
-	// time, so one that is deleted meanwhile is noticed.
-	bigtime_t waited = 0;
-	const bigtime_t step = 1000;
-	while (timeout == B_INFINITE_TIMEOUT || waited < timeout) {
+	// Busy elsewhere: try again in short steps, looking the looper up each
+	// time (so one that is deleted meanwhile is noticed) and never waiting
+	// while the registry is held.
+	bigtime_t start = system_time();
+	bigtime_t step = 50;
+	while (true) {
+		bigtime_t waited = system_time() - start;
+		if (timeout != B_INFINITE_TIMEOUT && waited >= timeout)
+			return B_TIMED_OUT;
+		std::this_thread::sleep_for(std::chrono::microseconds(step));
+		step = std::min<bigtime_t>(step * 2, 2000);
 		guard.lock();
 		looper = nullptr;
 		for (BLooper* candidate : r.loopers) {
@@ -201,7 +208,7 @@ status_t BLooper::LockLooperOfToken(int32 token, bigtime_t timeout, BLooper** lo
 		}
 		if (looper == nullptr)
 			return B_BAD_VALUE;
-		if (looper->fLock->mutex.try_lock_for(std::chrono::microseconds(step))) {
+		if (looper->fLock->mutex.try_lock()) {
 			looper->fLock->owner = std::this_thread::get_id();
 			looper->fLock->count++;
 			if (looperOut)
@@ -209,9 +216,7 @@ status_t BLooper::LockLooperOfToken(int32 token, bigtime_t timeout, BLooper** lo
 			return B_OK;
 		}
 		guard.unlock();
-		waited += step;
 	}
-	return B_TIMED_OUT;
 }
 
 // Posting

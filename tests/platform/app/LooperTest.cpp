@@ -889,3 +889,30 @@ TEST(MessageRunner, MadeOnAnotherThreadRunsOnTheGuiThread)
 	runner.reset();
 	be_app->RemoveHandler(&counter);
 }
+
+TEST(Looper, LockingThroughAMessengerWaitsForTheHolder)
+{
+	BLooper* looper = new BLooper("contended");
+	BMessenger messenger(looper);
+	std::atomic<bool> held{false}, release{false};
+	std::thread holder([&] {
+		looper->Lock();
+		held = true;
+		while (!release)
+			std::this_thread::yield();
+		looper->Unlock();
+	});
+	while (!held)
+		std::this_thread::yield();
+	EXPECT_EQ(messenger.LockTargetWithTimeout(0), B_WOULD_BLOCK);
+	EXPECT_EQ(messenger.LockTargetWithTimeout(2000), B_TIMED_OUT);
+	std::thread releaser([&] { release = true; });
+	// Waits without a limit until the holder lets go.
+	EXPECT_TRUE(messenger.LockTarget());
+	EXPECT_TRUE(looper->IsLocked());
+	holder.join();
+	releaser.join();
+	looper->Quit();
+	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_EQ(messenger.LockTargetWithTimeout(0), B_BAD_VALUE);
+}
