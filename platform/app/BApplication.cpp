@@ -119,10 +119,10 @@ void BApplication::Init(const char* signature, status_t* error)
 		fQtArgv.push_back(arg.data());
 	fQtArgv.push_back(nullptr);
 	fQtArgc = int(fRawArgs.size());
-	if (QCoreApplication::instance() == nullptr) {
+	if (QCoreApplication::instance() == nullptr)
 		fOwnedQtApp = new QApplication(fQtArgc, fQtArgv.data());
-		QApplication::setQuitOnLastWindowClosed(false);
-	}
+	// Only Quit() ends Run(), not the closing of the last window.
+	QGuiApplication::setQuitOnLastWindowClosed(false);
 	for (int i = 0; i < fQtArgc && fQtArgv[size_t(i)] != nullptr; i++)
 		fArgs.emplace_back(fQtArgv[size_t(i)]);
 	for (std::string& arg : fArgs)
