@@ -5,6 +5,7 @@
 
 #include "AttrText.h"
 #include "BNode.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -19,61 +20,43 @@ void usage(FILE* out)
 		"Exit status: 0 done, 1 a file could not be written, 2 wrong use.\n");
 }
 
+const tool_support::Tool kTool = {"addattr", usage};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+	using tool_support::Option;
 	type_code type = B_STRING_TYPE;
-	int index = 1;
-	while (index < argc && argv[index][0] == '-' && argv[index][1] != '\0') {
-		const char* option = argv[index];
-		if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
-			usage(stdout);
-			return 0;
-		}
-		if (strcmp(option, "--") == 0) {
-			index++;
-			break;
-		}
-		if (strcmp(option, "-t") == 0) {
-			if (index + 1 >= argc) {
+	int index = 0;
+	int status = tool_support::ReadOptions(kTool, argc, argv, 3,
+		[&](const char* option, int count, char** arguments, int* next) {
+			if (strcmp(option, "-t") != 0)
+				return Option::kUnknown;
+			if (*next >= count) {
 				fprintf(stderr, "addattr: -t needs a type\n");
-				return 2;
+				return Option::kRefused;
 			}
-			if (!attr_text::TypeOfWord(argv[index + 1], &type)) {
-				fprintf(stderr, "addattr: unknown type \"%s\"\n", argv[index + 1]);
-				return 2;
+			if (!attr_text::TypeOfWord(arguments[*next], &type)) {
+				fprintf(stderr, "addattr: unknown type \"%s\"\n", arguments[*next]);
+				return Option::kRefused;
 			}
-			index += 2;
-			continue;
-		}
-		fprintf(stderr, "addattr: unknown option %s\n", option);
-		usage(stderr);
-		return 2;
-	}
-	if (argc - index < 3) {
-		usage(stderr);
-		return 2;
-	}
+			++*next;
+			return Option::kTaken;
+		},
+		&index);
+	if (status >= 0)
+		return status;
 	const char* name = argv[index];
 	const char* value = argv[index + 1];
 	std::string bytes, error;
 	if (!attr_text::Encode(type, value, &bytes, &error)) {
 		fprintf(stderr, "addattr: \"%s\": %s\n", value, error.c_str());
-		return 2;
+		return tool_support::kWrongUse;
 	}
-	int result = 0;
-	for (int i = index + 2; i < argc; i++) {
-		BNode node(argv[i]);
-		status_t status = node.InitCheck();
-		if (status == B_OK) {
+	return tool_support::ForEachNode(kTool, argv + index + 2, argv + argc, nullptr,
+		[&](BNode& node, const char*) {
 			ssize_t written = node.WriteAttr(name, type, 0, bytes.data(), bytes.size());
-			status = written < 0 ? status_t(written) : B_OK;
-		}
-		if (status != B_OK) {
-			fprintf(stderr, "addattr: %s: %s\n", argv[i], status_text(status));
-			result = 1;
-		}
-	}
-	return result;
+			return written < 0 ? status_t(written) : B_OK;
+		});
 }

@@ -1,10 +1,10 @@
 // catattr: prints the value of an attribute of files.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "AttrText.h"
 #include "BNode.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -19,63 +19,38 @@ void usage(FILE* out)
 		"Exit status: 0 done, 1 an attribute could not be read, 2 wrong use.\n");
 }
 
+const tool_support::Tool kTool = {"catattr", usage};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
 	bool raw = false;
-	int index = 1;
-	while (index < argc && argv[index][0] == '-' && argv[index][1] != '\0') {
-		const char* option = argv[index];
-		if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
-			usage(stdout);
-			return 0;
-		}
-		index++;
-		if (strcmp(option, "--") == 0)
-			break;
-		if (strcmp(option, "-r") == 0) {
-			raw = true;
-			continue;
-		}
-		fprintf(stderr, "catattr: unknown option %s\n", option);
-		usage(stderr);
-		return 2;
-	}
-	if (argc - index < 2) {
-		usage(stderr);
-		return 2;
-	}
+	int index = 0;
+	int status = tool_support::ReadOptions(kTool, argc, argv, 2,
+		tool_support::Flag("-r", &raw), &index);
+	if (status >= 0)
+		return status;
 	const char* name = argv[index];
 	bool several = argc - index > 2;
-	int result = 0;
-	for (int i = index + 1; i < argc; i++) {
-		BNode node(argv[i]);
-		status_t status = node.InitCheck();
-		attr_info info = {};
-		std::string bytes;
-		if (status == B_OK)
-			status = node.GetAttrInfo(name, &info);
-		if (status == B_OK) {
-			bytes.resize(size_t(info.size));
+	return tool_support::ForEachNode(kTool, argv + index + 1, argv + argc, name,
+		[&](BNode& node, const char* path) -> status_t {
+			attr_info info = {};
+			status_t result = node.GetAttrInfo(name, &info);
+			if (result != B_OK)
+				return result;
+			std::string bytes(size_t(info.size), '\0');
 			ssize_t n = node.ReadAttr(name, info.type, 0, bytes.data(), bytes.size());
 			if (n < 0)
-				status = status_t(n);
-			else
-				bytes.resize(size_t(n));
-		}
-		if (status != B_OK) {
-			fprintf(stderr, "catattr: %s: %s: %s\n", argv[i], name, status_text(status));
-			result = 1;
-			continue;
-		}
-		if (raw) {
-			fwrite(bytes.data(), 1, bytes.size(), stdout);
-			continue;
-		}
-		if (several)
-			printf("%s: ", argv[i]);
-		printf("%s\n", attr_text::Decode(info.type, bytes).c_str());
-	}
-	return result;
+				return status_t(n);
+			bytes.resize(size_t(n));
+			if (raw) {
+				fwrite(bytes.data(), 1, bytes.size(), stdout);
+				return B_OK;
+			}
+			if (several)
+				printf("%s: ", path);
+			printf("%s\n", attr_text::Decode(info.type, bytes).c_str());
+			return B_OK;
+		});
 }

@@ -1,10 +1,10 @@
 // listattr: lists the attributes of files.
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "AttrText.h"
 #include "BNode.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -17,56 +17,36 @@ void usage(FILE* out)
 		"Exit status: 0 done, 1 a file could not be read, 2 wrong use.\n");
 }
 
+const tool_support::Tool kTool = {"listattr", usage};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-	int index = 1;
-	while (index < argc && argv[index][0] == '-' && argv[index][1] != '\0') {
-		const char* option = argv[index];
-		if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
-			usage(stdout);
-			return 0;
-		}
-		index++;
-		if (strcmp(option, "--") == 0)
-			break;
-		fprintf(stderr, "listattr: unknown option %s\n", option);
-		usage(stderr);
-		return 2;
-	}
-	if (index >= argc) {
-		usage(stderr);
-		return 2;
-	}
+	int index = 0;
+	int status = tool_support::ReadOptions(kTool, argc, argv, 1, nullptr, &index);
+	if (status >= 0)
+		return status;
 	bool several = argc - index > 1;
-	int result = 0;
-	for (int i = index; i < argc; i++) {
-		BNode node(argv[i]);
-		status_t status = node.InitCheck();
-		if (status != B_OK) {
-			fprintf(stderr, "listattr: %s: %s\n", argv[i], status_text(status));
-			result = 1;
-			continue;
-		}
-		if (several)
-			printf("%s:\n", argv[i]);
-		char name[B_ATTR_NAME_LENGTH];
-		while ((status = node.GetNextAttrName(name)) == B_OK) {
-			attr_info info;
-			status_t infoStatus = node.GetAttrInfo(name, &info);
-			if (infoStatus != B_OK) {
-				fprintf(stderr, "listattr: %s: %s: %s\n", argv[i], name, status_text(infoStatus));
-				result = 1;
-				continue;
+	bool attributeFailed = false;
+	int result = tool_support::ForEachNode(kTool, argv + index, argv + argc, nullptr,
+		[&](BNode& node, const char* path) -> status_t {
+			if (several)
+				printf("%s:\n", path);
+			char name[B_ATTR_NAME_LENGTH];
+			status_t next;
+			while ((next = node.GetNextAttrName(name)) == B_OK) {
+				attr_info info;
+				status_t infoStatus = node.GetAttrInfo(name, &info);
+				if (infoStatus != B_OK) {
+					tool_support::ReportFailure(kTool, path, name, infoStatus);
+					attributeFailed = true;
+					continue;
+				}
+				printf("%s %" PRId64 " %s\n", attr_text::TypeName(info.type).c_str(),
+					int64(info.size), name);
 			}
-			printf("%s %" PRId64 " %s\n", attr_text::TypeName(info.type).c_str(),
-				int64(info.size), name);
-		}
-		if (status != B_ENTRY_NOT_FOUND) {
-			fprintf(stderr, "listattr: %s: %s\n", argv[i], status_text(status));
-			result = 1;
-		}
-	}
-	return result;
+			return next == B_ENTRY_NOT_FOUND ? B_OK : next;
+		});
+	return attributeFailed ? tool_support::kFailed : result;
 }

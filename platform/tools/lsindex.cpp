@@ -7,6 +7,7 @@
 #include "BVolume.h"
 #include "BVolumeRoster.h"
 #include "fs_index.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -19,20 +20,7 @@ void usage(FILE* out)
 		"  --help  show this text\n");
 }
 
-const char* type_name(uint32 type)
-{
-	switch (type) {
-		case B_STRING_TYPE: return "string";
-		case B_INT32_TYPE: return "int32";
-		case B_UINT32_TYPE: return "uint32";
-		case B_INT64_TYPE: return "int64";
-		case B_UINT64_TYPE: return "uint64";
-		case B_FLOAT_TYPE: return "float";
-		case B_DOUBLE_TYPE: return "double";
-		case B_TIME_TYPE: return "time";
-		default: return "unknown";
-	}
-}
+const tool_support::Tool kTool = {"lsindex", usage};
 
 } // namespace
 
@@ -40,16 +28,14 @@ int main(int argc, char** argv)
 {
 	bool longForm = false;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+		if (tool_support::IsHelp(argv[i])) {
 			usage(stdout);
-			return 0;
+			return tool_support::kDone;
 		}
 		if (strcmp(argv[i], "-l") == 0) {
 			longForm = true;
 		} else {
-			fprintf(stderr, "lsindex: unexpected argument %s\n", argv[i]);
-			usage(stderr);
-			return 2;
+			return tool_support::WrongUse(kTool, "unexpected argument %s", argv[i]);
 		}
 	}
 	BVolumeRoster roster;
@@ -69,7 +55,7 @@ int main(int argc, char** argv)
 		}
 		index_info info;
 		if (fs_stat_index(volume.Device(), name.c_str(), &info) == B_OK)
-			printf("%-8s %10lld  %s\n", type_name(info.type), (long long)info.size, name.c_str());
+			printf("%-8s %10lld  %s\n", tool_support::IndexTypeWord(info.type), (long long)info.size, name.c_str());
 		else
 			printf("%-8s %10s  %s\n", "?", "?", name.c_str());
 	}

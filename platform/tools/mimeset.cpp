@@ -1,11 +1,11 @@
 // mimeset: gives files their MIME type by extension from the MIME database.
 #include <cstdio>
-#include <cstring>
 
 #include "BDirectory.h"
 #include "BEntry.h"
 #include "BMimeType.h"
 #include "BNodeInfo.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -19,11 +19,13 @@ void usage(FILE* out)
 		"Exit status: 0 done, 1 a path could not be read or changed, 2 wrong use.\n");
 }
 
+const tool_support::Tool kTool = {"mimeset", usage};
+
 int set_type(const char* path, bool force, int depth)
 {
 	BEntry entry(path);
 	if (entry.InitCheck() != B_OK || !entry.Exists()) {
-		fprintf(stderr, "mimeset: %s: %s\n", path, status_text(B_ENTRY_NOT_FOUND));
+		tool_support::ReportFailure(kTool, path, nullptr, B_ENTRY_NOT_FOUND);
 		return 1;
 	}
 	if (entry.IsDirectory()) {
@@ -31,7 +33,7 @@ int set_type(const char* path, bool force, int depth)
 			return 0;
 		BDirectory folder(path);
 		if (folder.InitCheck() != B_OK) {
-			fprintf(stderr, "mimeset: %s: %s\n", path, status_text(folder.InitCheck()));
+			tool_support::ReportFailure(kTool, path, nullptr, folder.InitCheck());
 			return 1;
 		}
 		int result = 0;
@@ -49,7 +51,7 @@ int set_type(const char* path, bool force, int depth)
 	BNode node(path);
 	BNodeInfo info(&node);
 	if (info.InitCheck() != B_OK) {
-		fprintf(stderr, "mimeset: %s: %s\n", path, status_text(info.InitCheck()));
+		tool_support::ReportFailure(kTool, path, nullptr, info.InitCheck());
 		return 1;
 	}
 	char current[B_MIME_TYPE_LENGTH];
@@ -60,7 +62,7 @@ int set_type(const char* path, bool force, int depth)
 		return 0;
 	status_t status = info.SetType(type.Type());
 	if (status != B_OK) {
-		fprintf(stderr, "mimeset: %s: %s\n", path, status_text(status));
+		tool_support::ReportFailure(kTool, path, nullptr, status);
 		return 1;
 	}
 	return 0;
@@ -71,32 +73,15 @@ int set_type(const char* path, bool force, int depth)
 int main(int argc, char** argv)
 {
 	bool force = false;
-	int index = 1;
-	while (index < argc && argv[index][0] == '-' && argv[index][1] != '\0') {
-		const char* option = argv[index];
-		if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
-			usage(stdout);
-			return 0;
-		}
-		index++;
-		if (strcmp(option, "--") == 0)
-			break;
-		if (strcmp(option, "-f") == 0) {
-			force = true;
-			continue;
-		}
-		fprintf(stderr, "mimeset: unknown option %s\n", option);
-		usage(stderr);
-		return 2;
-	}
-	if (index >= argc) {
-		usage(stderr);
-		return 2;
-	}
-	int result = 0;
+	int index = 0;
+	int status = tool_support::ReadOptions(kTool, argc, argv, 1,
+		tool_support::Flag("-f", &force), &index);
+	if (status >= 0)
+		return status;
+	int result = tool_support::kDone;
 	for (int i = index; i < argc; i++) {
 		if (set_type(argv[i], force, 0) != 0)
-			result = 1;
+			result = tool_support::kFailed;
 	}
 	return result;
 }

@@ -6,6 +6,7 @@
 #include "BVolume.h"
 #include "BVolumeRoster.h"
 #include "fs_index.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -18,60 +19,34 @@ void usage(FILE* out)
 		"  --help  show this text\n");
 }
 
-struct TypeName {
-	const char* name;
-	uint32 type;
-};
-
-const TypeName kTypes[] = {
-	{"string", B_STRING_TYPE}, {"int32", B_INT32_TYPE}, {"uint32", B_UINT32_TYPE},
-	{"int64", B_INT64_TYPE}, {"uint64", B_UINT64_TYPE}, {"float", B_FLOAT_TYPE},
-	{"double", B_DOUBLE_TYPE}, {"time", B_TIME_TYPE},
-};
+const tool_support::Tool kTool = {"mkindex", usage};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-	uint32 type = B_STRING_TYPE;
+	type_code type = B_STRING_TYPE;
 	const char* name = nullptr;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+		if (tool_support::IsHelp(argv[i])) {
 			usage(stdout);
-			return 0;
+			return tool_support::kDone;
 		}
 		if (strcmp(argv[i], "-t") == 0 || strcmp(argv[i], "--type") == 0) {
-			if (++i >= argc) {
-				usage(stderr);
-				return 2;
-			}
-			bool known = false;
-			for (const TypeName& t : kTypes) {
-				if (strcmp(argv[i], t.name) == 0) {
-					type = t.type;
-					known = true;
-				}
-			}
-			if (!known) {
-				fprintf(stderr, "mkindex: unknown type %s\n", argv[i]);
-				usage(stderr);
-				return 2;
-			}
+			if (++i >= argc)
+				return tool_support::WrongUse(kTool);
+			if (!tool_support::IndexTypeOfWord(argv[i], &type))
+				return tool_support::WrongUse(kTool, "unknown type %s", argv[i]);
 		} else if (argv[i][0] == '-' && !name) {
-			fprintf(stderr, "mkindex: unknown option %s\n", argv[i]);
-			usage(stderr);
-			return 2;
+			return tool_support::WrongUse(kTool, "unknown option %s", argv[i]);
 		} else if (!name) {
 			name = argv[i];
 		} else {
-			usage(stderr);
-			return 2;
+			return tool_support::WrongUse(kTool);
 		}
 	}
-	if (!name) {
-		usage(stderr);
-		return 2;
-	}
+	if (!name)
+		return tool_support::WrongUse(kTool);
 	BVolumeRoster roster;
 	BVolume volume;
 	status_t status = roster.GetBootVolume(&volume);

@@ -12,6 +12,7 @@
 #include "QueryNode.h"
 #include "QueryParser.h"
 #include "VolumeIndex.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void usage(FILE* out)
 		"  -a      query every volume, not only the boot volume\n"
 		"  --help  show this text\n");
 }
+
+const tool_support::Tool kTool = {"query", usage};
 
 // Returns 0 when the query ran, 1 on failure.
 int run(const BVolume& volume, const char* predicate)
@@ -61,28 +64,22 @@ int main(int argc, char** argv)
 	bool all = false;
 	const char* predicate = nullptr;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+		if (tool_support::IsHelp(argv[i])) {
 			usage(stdout);
-			return 0;
+			return tool_support::kDone;
 		}
 		if (strcmp(argv[i], "-a") == 0) {
 			all = true;
 		} else if (argv[i][0] == '-' && argv[i][1] != '\0' && !predicate) {
-			fprintf(stderr, "query: unknown option %s\n", argv[i]);
-			usage(stderr);
-			return 2;
+			return tool_support::WrongUse(kTool, "unknown option %s", argv[i]);
 		} else if (!predicate) {
 			predicate = argv[i];
 		} else {
-			fprintf(stderr, "query: only one predicate, please\n");
-			usage(stderr);
-			return 2;
+			return tool_support::WrongUse(kTool, "only one predicate, please");
 		}
 	}
-	if (!predicate) {
-		usage(stderr);
-		return 2;
-	}
+	if (!predicate)
+		return tool_support::WrongUse(kTool);
 	BVolumeRoster roster;
 	BVolume volume;
 	if (!all) {

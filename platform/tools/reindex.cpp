@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fs_index.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ void usage(FILE* out)
 		"  --help  show this text\n");
 }
 
+const tool_support::Tool kTool = {"reindex", usage};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -24,23 +27,19 @@ int main(int argc, char** argv)
 	bool verbose = false;
 	int paths = 0;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+		if (tool_support::IsHelp(argv[i])) {
 			usage(stdout);
-			return 0;
+			return tool_support::kDone;
 		}
 		if (strcmp(argv[i], "-v") == 0)
 			verbose = true;
-		else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-			fprintf(stderr, "reindex: unknown option %s\n", argv[i]);
-			usage(stderr);
-			return 2;
-		} else
+		else if (argv[i][0] == '-' && argv[i][1] != '\0')
+			return tool_support::WrongUse(kTool, "unknown option %s", argv[i]);
+		else
 			paths++;
 	}
-	if (paths == 0) {
-		usage(stderr);
-		return 2;
-	}
+	if (paths == 0)
+		return tool_support::WrongUse(kTool);
 	int result = 0;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "-v") == 0)
@@ -48,8 +47,8 @@ int main(int argc, char** argv)
 		int32 count = 0;
 		status_t status = fs_reindex(argv[i], &count);
 		if (status != B_OK) {
-			fprintf(stderr, "reindex: %s: %s\n", argv[i], status_text(status));
-			result = 1;
+			tool_support::ReportFailure(kTool, argv[i], nullptr, status);
+			result = tool_support::kFailed;
 		} else if (verbose) {
 			printf("%s: %d files\n", argv[i], int(count));
 		}

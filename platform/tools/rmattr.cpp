@@ -1,8 +1,8 @@
 // rmattr: removes an attribute from files.
 #include <cstdio>
-#include <cstring>
 
 #include "BNode.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -14,39 +14,17 @@ void usage(FILE* out)
 		"Exit status: 0 done, 1 a file lacks it or could not be changed, 2 wrong use.\n");
 }
 
+const tool_support::Tool kTool = {"rmattr", usage};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-	int index = 1;
-	while (index < argc && argv[index][0] == '-' && argv[index][1] != '\0') {
-		const char* option = argv[index];
-		if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
-			usage(stdout);
-			return 0;
-		}
-		index++;
-		if (strcmp(option, "--") == 0)
-			break;
-		fprintf(stderr, "rmattr: unknown option %s\n", option);
-		usage(stderr);
-		return 2;
-	}
-	if (argc - index < 2) {
-		usage(stderr);
-		return 2;
-	}
+	int index = 0;
+	int status = tool_support::ReadOptions(kTool, argc, argv, 2, nullptr, &index);
+	if (status >= 0)
+		return status;
 	const char* name = argv[index];
-	int result = 0;
-	for (int i = index + 1; i < argc; i++) {
-		BNode node(argv[i]);
-		status_t status = node.InitCheck();
-		if (status == B_OK)
-			status = node.RemoveAttr(name);
-		if (status != B_OK) {
-			fprintf(stderr, "rmattr: %s: %s: %s\n", argv[i], name, status_text(status));
-			result = 1;
-		}
-	}
-	return result;
+	return tool_support::ForEachNode(kTool, argv + index + 1, argv + argc, name,
+		[&](BNode& node, const char*) { return node.RemoveAttr(name); });
 }
