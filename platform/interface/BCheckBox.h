@@ -1,9 +1,9 @@
 // A check box: a click toggles its value and invokes it.
 #pragma once
 
-#include "BControl.h"
+#include "MarkControl.h"
 
-class BCheckBox : public BControl {
+class BCheckBox : public MarkControl {
 public:
 	BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -13,12 +13,6 @@ public:
 
 	static BArchivable* Instantiate(BMessage* archive);
 
-	void Draw(BRect updateRect) override;
-	void MouseDown(BPoint where) override;
-	void MouseUp(BPoint where) override;
-	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
-	void GetPreferredSize(float* width, float* height) override;
-
-private:
-	bool fPressedInside = false;
+protected:
+	int32 ClickedValue() const override;
 };

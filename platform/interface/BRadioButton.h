@@ -1,10 +1,10 @@
 // A radio button. Radio buttons that share a parent form a group: turning
-// one on turns the others off.
+// one on turns the others off. A click turns it on and invokes it.
 #pragma once
 
-#include "BControl.h"
+#include "MarkControl.h"
 
-class BRadioButton : public BControl {
+class BRadioButton : public MarkControl {
 public:
 	BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -14,15 +14,9 @@ public:
 
 	static BArchivable* Instantiate(BMessage* archive);
 
-	void Draw(BRect updateRect) override;
-	void MouseDown(BPoint where) override;
-	void MouseUp(BPoint where) override;
-	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
-	void KeyDown(const char* bytes, int32 numBytes) override;
-	void GetPreferredSize(float* width, float* height) override;
 	// Turning the button on turns its siblings off.
 	void SetValue(int32 value) override;
 
-private:
-	bool fPressedInside = false;
+protected:
+	int32 ClickedValue() const override;
 };
