@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "AlarmScan.h"
@@ -13,6 +12,7 @@
 #include "BFile.h"
 #include "BList.h"
 #include "BNodeInfo.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "EventFile.h"
 #include "EventType.h"
@@ -21,33 +21,6 @@
 namespace {
 
 const char* const kAlarms[] = {"PT5M", "PT15M", "PT1H", "PT1D", "None", "Rule", "PT2D", "PT30M"};
-
-// A temporary home with its XDG folders; the benchmark never touches the
-// user's own.
-std::string MakeHome()
-{
-	const char* base = getenv("TMPDIR");
-	std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp")
-		+ "/agendo-bench-XXXXXX";
-	if (mkdtemp(pattern.data()) == nullptr) {
-		perror("mkdtemp");
-		exit(1);
-	}
-	const std::string root = pattern;
-	const std::string home = root + "/home";
-	setenv("HOME", home.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-	setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-	setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-	setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-	setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-	create_directory((root + "/run").c_str(), 0700);
-	create_directory((root + "/tmp").c_str(), 0700);
-	create_directory((home + "/.config").c_str(), 0755);
-	create_directory((home + "/.local/share").c_str(), 0755);
-	return root;
-}
 
 void WriteText(BFile& file, const char* name, const char* text)
 {
@@ -98,14 +71,15 @@ struct Figures {
 
 Figures Measure(int events, int repeats)
 {
+	using bench_support::SecondsSince;
 	BList list;
-	bigtime_t t0 = system_time();
+	bigtime_t start = system_time();
 	AllEventInAlert(&list, false, true);
-	bigtime_t t1 = system_time();
+	double first = SecondsSince(start);
+	start = system_time();
 	for (int i = 0; i < repeats; i++)
 		AllEventInAlert(&list, false, true);
-	bigtime_t t2 = system_time();
-	Figures f{events, (t1 - t0) / 1e6, (t2 - t1) / 1e6 / repeats, int(list.CountItems())};
+	Figures f{events, first, SecondsSince(start) / repeats, int(list.CountItems())};
 	EmptyEventList(&list);
 	return f;
 }
@@ -114,12 +88,12 @@ Figures Measure(int events, int repeats)
 
 int main(int argc, char** argv)
 {
-	const std::string root = MakeHome();
+	bench_support::TempHome home("agendo-bench");
 	const int32 now = 1200391200;	// 2008-01-15 10:00 UTC
 	set_real_time_clock_override(now);
 	CreateEventIndexes();
 
-	const std::string folder = std::string(getenv("HOME")) + "/events";
+	const std::string folder = home.Home() + "/events";
 	const int sizes[] = {1000, 10000};
 	Figures figures[2];
 	int made = 0;
@@ -139,10 +113,9 @@ int main(int argc, char** argv)
 		figures[1].firstSeconds / figures[0].firstSeconds,
 		figures[1].repeatSeconds / figures[0].repeatSeconds);
 
-	if (argc < 2 || strcmp(argv[1], "--keep") != 0) {
-		std::error_code error;
-		std::filesystem::remove_all(root, error);
-	} else
-		printf("kept %s\n", root.c_str());
+	if (argc > 1 && strcmp(argv[1], "--keep") == 0) {
+		home.Keep();
+		printf("kept %s\n", home.Root().c_str());
+	}
 	return 0;
 }

@@ -5,32 +5,12 @@
 //   AttrBench [CALLS]
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "BNode.h"
-#include "Clock.h"
+#include "BenchSupport.h"
 
-namespace {
-
-constexpr int kRuns = 5;
-
-double BestMicros(int calls, const auto& body)
-{
-	double best = 1e30;
-	for (int run = 0; run < kRuns; run++) {
-		bigtime_t start = system_time();
-		for (int i = 0; i < calls; i++)
-			body(i);
-		double each = double(system_time() - start) / calls;
-		if (each < best)
-			best = each;
-	}
-	return best;
-}
-
-} // namespace
+using bench_support::BestMicros;
 
 int main(int argc, char** argv)
 {
@@ -39,18 +19,8 @@ int main(int argc, char** argv)
 		fprintf(stderr, "usage: AttrBench [CALLS]\n");
 		return 2;
 	}
-	const char* base = getenv("TMPDIR");
-	std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp")
-		+ "/agendo-attrbench-XXXXXX";
-	if (!mkdtemp(pattern.data())) {
-		perror("mkdtemp");
-		return 1;
-	}
-	std::string root = pattern;
-	setenv("HOME", root.c_str(), 1);
-	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-	std::string path = root + "/file";
+	bench_support::TempHome home("agendo-attrbench");
+	std::string path = home.Home() + "/file";
 	FILE* made = fopen(path.c_str(), "w");
 	if (made)
 		fclose(made);
@@ -91,7 +61,5 @@ int main(int argc, char** argv)
 		}
 	});
 	printf("%-16s %12.2f\n", "list 21 names", list);
-	std::error_code ec;
-	std::filesystem::remove_all(root, ec);
 	return 0;
 }

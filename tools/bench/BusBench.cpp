@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -17,29 +16,16 @@
 #include "BApplication.h"
 #include "BMessage.h"
 #include "BRoster.h"
-#include "Clock.h"
+#include "BenchSupport.h"
 #include "MessageBus.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 5;
-const char* kSignature = "application/x-vnd.agendo-bus-bench";
+using bench_support::BestMicros;
 
-double BestMicros(int calls, const auto& body)
-{
-	double best = 1e30;
-	for (int run = 0; run < kRuns; run++) {
-		bigtime_t start = system_time();
-		for (int i = 0; i < calls; i++)
-			body(i);
-		double each = double(system_time() - start) / calls;
-		if (each < best)
-			best = each;
-	}
-	return best;
-}
+const char* kSignature = "application/x-vnd.agendo-bus-bench";
 
 // The receiving side: a single-launch application that takes messages
 // until it is told to quit.
@@ -93,18 +79,7 @@ int main(int argc, char** argv)
 		return 2;
 	}
 
-	namespace fs = std::filesystem;
-	std::string root = (fs::temp_directory_path() / "agendo-busbench-XXXXXX").string();
-	if (!mkdtemp(root.data()))
-		return 1;
-	for (const char* sub : {"/home", "/run"})
-		fs::create_directories(root + sub);
-	fs::permissions(root + "/run", fs::perms::owner_all, fs::perm_options::replace);
-	setenv("HOME", (root + "/home").c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-	setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-	setenv("TMPDIR", root.c_str(), 1);
+	bench_support::TempHome home("agendo-busbench");
 	if (!getenv("QT_QPA_PLATFORM"))
 		setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
@@ -137,7 +112,5 @@ int main(int argc, char** argv)
 	message_bus_send_to_team(receiver, BMessage('BQut'));
 	for (int i = 0; i < 200 && message_bus_is_running(kSignature); i++)
 		usleep(10000);
-	std::error_code ec;
-	fs::remove_all(root, ec);
 	return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AlarmTiming.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "Datum.h"
 #include "LabelTable.h"
@@ -24,7 +25,7 @@ void Measure(const char* name, int rounds, Work work)
 	bigtime_t start = system_time();
 	for (int i = 0; i < rounds; i++)
 		work();
-	double seconds = double(system_time() - start) / 1e6;
+	double seconds = bench_support::SecondsSince(start);
 	printf("%-44s %9d calls %10.0f calls/s %9.2f us/call\n", name, rounds,
 		seconds > 0 ? rounds / seconds : 0.0, seconds * 1e6 / rounds);
 }
@@ -33,11 +34,7 @@ void Measure(const char* name, int rounds, Work work)
 
 int main()
 {
-	std::filesystem::path home = std::filesystem::temp_directory_path()
-		/ ("agendo-calendar-bench-" + std::to_string(real_time_clock_usecs()));
-	std::filesystem::create_directories(home / "config");
-	setenv("HOME", home.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+	bench_support::TempHome home("agendo-calendar-bench");
 
 	// 1 March 2024, 09:00 UTC: the next 29 February is four years ahead.
 	setenv("TZ", "UTC", 1);
@@ -74,8 +71,5 @@ int main()
 		printf("labels replaced by the German dictionary: %ld\n", long(store->LabelsReplaced()));
 	} else
 		printf("no dictionary at %s\n", dictionary.c_str());
-
-	std::error_code ignored;
-	std::filesystem::remove_all(home, ignored);
 	return 0;
 }

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -15,25 +14,12 @@
 #include "BLooper.h"
 #include "BMessage.h"
 #include "BMessenger.h"
-#include "Clock.h"
+#include "BenchSupport.h"
 #include "entry_ref.h"
 
 namespace {
 
-constexpr int kRuns = 5;
-
-double BestMicros(int count, const auto& body)
-{
-	double best = 1e30;
-	for (int run = 0; run < kRuns; run++) {
-		bigtime_t start = system_time();
-		body(count);
-		double each = double(system_time() - start) / count;
-		if (each < best)
-			best = each;
-	}
-	return best;
-}
+using bench_support::BestMicrosPerRun;
 
 BMessage EventSized()
 {
@@ -69,12 +55,12 @@ void FlatFigures(const char* label, const BMessage& message, int count)
 {
 	std::string flat;
 	message.Flatten(&flat);
-	double flatten = BestMicros(count, [&](int n) {
+	double flatten = BestMicrosPerRun(count, [&](int n) {
 		std::string out;
 		for (int i = 0; i < n; i++)
 			message.Flatten(&out);
 	});
-	double unflatten = BestMicros(count, [&](int n) {
+	double unflatten = BestMicrosPerRun(count, [&](int n) {
 		BMessage read;
 		for (int i = 0; i < n; i++)
 			read.Unflatten(flat);
@@ -112,7 +98,7 @@ public:
 		BMessenger target(sink);
 
 		// Posting: another thread posts, the GUI thread dispatches.
-		double post = BestMicros(fCount, [&](int n) {
+		double post = BestMicrosPerRun(fCount, [&](int n) {
 			sink->received = 0;
 			std::thread poster([&] {
 				BMessage ping('PING');
@@ -126,7 +112,7 @@ public:
 		printf("%-28s %8.2f us per message\n", "post to the GUI thread", post);
 
 		// A synchronous send from another thread, answered on the GUI thread.
-		double roundTrip = BestMicros(fCount / 10, [&](int n) {
+		double roundTrip = BestMicrosPerRun(fCount / 10, [&](int n) {
 			std::atomic<bool> done{false};
 			std::thread asker([&] {
 				for (int i = 0; i < n; i++) {
@@ -165,29 +151,17 @@ int main(int argc, char** argv)
 	if (count < 10)
 		count = 10;
 
-	// A private home, so nothing of the user's is touched.
-	std::string base = std::filesystem::temp_directory_path().string() + "/message-bench-XXXXXX";
-	if (mkdtemp(base.data()) == nullptr)
-		return 1;
-	setenv("HOME", base.c_str(), 1);
-	for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-			 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-		std::string folder = base + "/" + name;
-		std::filesystem::create_directories(folder);
-		std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-		setenv(name, folder.c_str(), 1);
-	}
+	bench_support::TempHome home("message-bench");
 	if (getenv("QT_QPA_PLATFORM") == nullptr)
 		setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-	printf("MessageBench, %d operations per run, best of %d runs\n", count, kRuns);
+	printf("MessageBench, %d operations per run, best of %d runs\n", count,
+		bench_support::kRuns);
 	FlatFigures("event-sized message", EventSized(), count);
 	FlatFigures("200 refs and 20 messages", Large(), count / 100);
 	{
 		BenchApp app(count);
 		app.Run();
 	}
-	std::error_code ec;
-	std::filesystem::remove_all(base, ec);
 	return 0;
 }

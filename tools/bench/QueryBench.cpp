@@ -24,39 +24,15 @@
 #include "BString.h"
 #include "BVolume.h"
 #include "BVolumeRoster.h"
-#include "Clock.h"
+#include "BenchSupport.h"
 #include "fs_index.h"
 
 namespace {
 
 const char* const kPredicate = "((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Agendo'))";
 const char* const kAlarms[] = {"PT5M", "PT15M", "PT1H", "None", "Rule", "PT1D"};
-constexpr int kRuns = 5;
-
-std::string MakeHome(std::string* root)
-{
-	const char* base = getenv("TMPDIR");
-	std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp")
-		+ "/agendo-querybench-XXXXXX";
-	if (!mkdtemp(pattern.data())) {
-		perror("mkdtemp");
-		exit(1);
-	}
-	*root = pattern;
-	std::string home = pattern + "/home";
-	setenv("HOME", home.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-	setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-	setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-	std::filesystem::create_directories(home);
-	return home;
-}
-
-double Seconds(bigtime_t start)
-{
-	return double(system_time() - start) / 1e6;
-}
+using bench_support::kRuns;
+using bench_support::SecondsSince;
 
 void MakeEvents(const std::string& folder, int count)
 {
@@ -119,7 +95,7 @@ int QueryOnce(dev_t device, double* fetch, const char* predicate = kPredicate)
 		fprintf(stderr, "query failed\n");
 		exit(1);
 	}
-	*fetch = Seconds(start);
+	*fetch = SecondsSince(start);
 	int found = 0;
 	entry_ref ref;
 	while (query.GetNextRef(&ref) == B_OK)
@@ -180,8 +156,8 @@ int main(int argc, char** argv)
 {
 	int events = argc > 1 ? atoi(argv[1]) : 10000;
 	int others = argc > 2 ? atoi(argv[2]) : 100000;
-	std::string root;
-	std::string home = MakeHome(&root);
+	bench_support::TempHome temp("agendo-querybench");
+	const std::string home = temp.Home();
 	BVolumeRoster roster;
 	BVolume volume;
 	if (roster.GetBootVolume(&volume) != B_OK) {
@@ -195,21 +171,21 @@ int main(int argc, char** argv)
 	printf("home: %s\n", home.c_str());
 	bigtime_t start = system_time();
 	MakeEvents(home + "/events", events);
-	double makeEvents = Seconds(start);
+	double makeEvents = SecondsSince(start);
 	printf("made %d event files through the layer: %.2f s (%.0f per second)\n", events,
 		makeEvents, events / makeEvents);
 	start = system_time();
 	MakeOthers(home + "/documents", others);
-	printf("made %d other files plainly: %.2f s\n", others, Seconds(start));
+	printf("made %d other files plainly: %.2f s\n", others, SecondsSince(start));
 	start = system_time();
 	int32 recorded = 0;
 	fs_reindex(home.c_str(), &recorded);
-	printf("reindex of the home folder: %d entries in %.2f s\n", int(recorded), Seconds(start));
+	printf("reindex of the home folder: %d entries in %.2f s\n", int(recorded), SecondsSince(start));
 
 	start = system_time();
 	fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
 	printf("first fill of a new index (EVENT:Summary, %d files carry it): %.2f s\n", events,
-		Seconds(start));
+		SecondsSince(start));
 
 	double bestQuery = 1e9, bestWalk = 1e9, bestFetch = 1e9;
 	int queryFound = 0, walkFound = 0, visited = 0;
@@ -217,11 +193,11 @@ int main(int argc, char** argv)
 		start = system_time();
 		double fetch;
 		queryFound = QueryOnce(device, &fetch);
-		bestQuery = std::min(bestQuery, Seconds(start));
+		bestQuery = std::min(bestQuery, SecondsSince(start));
 		bestFetch = std::min(bestFetch, fetch);
 		start = system_time();
 		walkFound = WalkOnce(home, &visited);
-		bestWalk = std::min(bestWalk, Seconds(start));
+		bestWalk = std::min(bestWalk, SecondsSince(start));
 	}
 	printf("predicate: %s\n", kPredicate);
 	printf("query through the index: %d files, best of %d: %.1f ms\n", queryFound, kRuns,
@@ -238,14 +214,12 @@ int main(int argc, char** argv)
 		for (int run = 0; run < kRuns; run++) {
 			start = system_time();
 			found = QueryOnce(device, &fetch, other);
-			best = std::min(best, Seconds(start));
+			best = std::min(best, SecondsSince(start));
 		}
 		printf("query %s: %d files, best of %d: %.1f ms\n", other, found, kRuns, best * 1e3);
 	}
 	if (queryFound != walkFound)
 		printf("MISMATCH: the query and the walk found different files\n");
 
-	std::error_code ec;
-	std::filesystem::remove_all(root, ec);
 	return queryFound == walkFound ? 0 : 1;
 }

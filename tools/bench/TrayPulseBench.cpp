@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BApplication.h"
 #include "BView.h"
-#include "Clock.h"
+#include "BenchSupport.h"
 #include "ReplicantWindow.h"
 
 namespace {
@@ -49,18 +48,7 @@ int main(int argc, char** argv)
 	if (pulses < 3)
 		pulses = 3;
 
-	// A private home, so nothing of the user's is touched.
-	std::string base = std::filesystem::temp_directory_path().string() + "/tray-bench-XXXXXX";
-	if (mkdtemp(base.data()) == nullptr)
-		return 1;
-	setenv("HOME", base.c_str(), 1);
-	for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-			 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-		std::string folder = base + "/" + name;
-		std::filesystem::create_directories(folder);
-		std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-		setenv(name, folder.c_str(), 1);
-	}
+	bench_support::TempHome home("tray-bench");
 	setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
 	printf("TrayPulseBench, %d pulses of a hidden tray window\n", pulses);
@@ -93,8 +81,5 @@ int main(int argc, char** argv)
 	printf("mean interval             %8.2f ms\n", mean);
 	printf("largest deviation         %8.2f ms\n", worst);
 	printf("drift over %3zu intervals  %8.2f ms\n", times.size() - 1, drift);
-
-	std::error_code ec;
-	std::filesystem::remove_all(base, ec);
 	return 0;
 }
