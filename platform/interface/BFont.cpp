@@ -70,7 +70,7 @@ status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
 			face |= B_BOLD_FACE;
 		if (strstr(style, "Oblique") != nullptr || strstr(style, "Italic") != nullptr)
 			face |= B_ITALIC_FACE;
-		fFace = face != 0 ? face : B_REGULAR_FACE;
+		fFace = face != 0 ? face : uint16(B_REGULAR_FACE);
 	}
 	return B_OK;
 }
