@@ -19,8 +19,8 @@
 #include "TrackerTestSupport.h"
 #include "entry_ref.h"
 
+using trackertest::InstallViewer;
 using trackertest::LogItems;
-using trackertest::TestProgramsFolder;
 using trackertest::WaitUntil;
 
 namespace {
@@ -32,20 +32,8 @@ class TrackerOpenerTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		fLog = testenv::Root() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name()
-			+ ".log";
-		setenv("ROSTER_TEST_OUT", fLog.c_str(), 1);
-		setenv("ROSTER_TEST_MODE", "single", 1);
-		setenv("ROSTER_TEST_SIGNATURE", kApp, 1);
-		BMimeType app(kApp);
-		app.Install();
-		entry_ref hint;
-		ASSERT_EQ(get_ref_for_path((TestProgramsFolder() + "/roster_test_app").c_str(), &hint),
-			B_OK);
-		ASSERT_EQ(app.SetAppHint(&hint), B_OK);
+		ASSERT_NO_FATAL_FAILURE(InstallViewer(kApp, kDocType, &fLog));
 		BMimeType doc(kDocType);
-		ASSERT_EQ(doc.Install(), B_OK);
-		ASSERT_EQ(doc.SetPreferredApp(kApp), B_OK);
 		BMessage extensions;
 		extensions.AddString("extensions", "tdoc");
 		ASSERT_EQ(doc.SetFileExtensions(&extensions), B_OK);

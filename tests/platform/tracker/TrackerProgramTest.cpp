@@ -24,8 +24,8 @@
 #include "TrackerTestSupport.h"
 #include "entry_ref.h"
 
+using trackertest::InstallViewer;
 using trackertest::LogItems;
-using trackertest::TestProgramsFolder;
 using trackertest::WaitUntil;
 
 extern char** environ;
@@ -75,20 +75,7 @@ protected:
 	{
 		if (access(TrackerPath().c_str(), X_OK) != 0)
 			GTEST_SKIP() << "the Tracker program is not built at " << TrackerPath();
-		fLog = testenv::Root() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name()
-			+ ".log";
-		setenv("ROSTER_TEST_OUT", fLog.c_str(), 1);
-		setenv("ROSTER_TEST_MODE", "single", 1);
-		setenv("ROSTER_TEST_SIGNATURE", kApp, 1);
-		BMimeType app(kApp);
-		app.Install();
-		entry_ref hint;
-		ASSERT_EQ(get_ref_for_path((TestProgramsFolder() + "/roster_test_app").c_str(), &hint),
-			B_OK);
-		ASSERT_EQ(app.SetAppHint(&hint), B_OK);
-		BMimeType doc(kDocType);
-		ASSERT_EQ(doc.Install(), B_OK);
-		ASSERT_EQ(doc.SetPreferredApp(kApp), B_OK);
+		ASSERT_NO_FATAL_FAILURE(InstallViewer(kApp, kDocType, &fLog));
 	}
 
 	void TearDown() override

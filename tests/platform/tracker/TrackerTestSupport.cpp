@@ -1,11 +1,17 @@
 #include "TrackerTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <time.h>
 #include <unistd.h>
 
 #include "BMessage.h"
 #include "BMessageRunner.h"
+#include "BMimeType.h"
+#include "TestEnvironment.h"
+#include "entry_ref.h"
 
 namespace trackertest {
 
@@ -111,6 +117,23 @@ std::vector<std::string> LogItems(const std::string& log, const std::string& kin
 			items.push_back(line.substr(colon + 1));
 	}
 	return items;
+}
+
+void InstallViewer(const char* appSignature, const char* docType, std::string* log)
+{
+	*log = testenv::Root() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name()
+		+ ".log";
+	setenv("ROSTER_TEST_OUT", log->c_str(), 1);
+	setenv("ROSTER_TEST_MODE", "single", 1);
+	setenv("ROSTER_TEST_SIGNATURE", appSignature, 1);
+	BMimeType app(appSignature);
+	app.Install();
+	entry_ref hint;
+	ASSERT_EQ(get_ref_for_path((TestProgramsFolder() + "/roster_test_app").c_str(), &hint), B_OK);
+	ASSERT_EQ(app.SetAppHint(&hint), B_OK);
+	BMimeType doc(docType);
+	ASSERT_EQ(doc.Install(), B_OK);
+	ASSERT_EQ(doc.SetPreferredApp(appSignature), B_OK);
 }
 
 } // namespace trackertest

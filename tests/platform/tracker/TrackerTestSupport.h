@@ -29,4 +29,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
 std::string TestProgramsFolder();
 std::vector<std::string> LogItems(const std::string& log, const std::string& kind);
 
+// Makes the roster's test program the application appSignature, logging to a
+// file of the current test (its path goes to *log), and installs docType with
+// that application preferred. Fails the test through assertions; callers wrap
+// it in ASSERT_NO_FATAL_FAILURE.
+void InstallViewer(const char* appSignature, const char* docType, std::string* log);
+
 } // namespace trackertest
