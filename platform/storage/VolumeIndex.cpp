@@ -1178,6 +1178,25 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 	return false;
 }
 
+// Every index by name, with its type.
+std::map<std::string, type_code> index_types(sqlite3* db)
+{
+	std::map<std::string, type_code> indexes;
+	Statement all(db, "SELECT name, type FROM indexes");
+	while (all.Step() == SQLITE_ROW)
+		indexes[all.ColumnText(0)] = static_cast<type_code>(all.ColumnInt(1));
+	return indexes;
+}
+
+// Appends the first column of every row of st to paths; the final step's code.
+int append_paths(Statement& st, std::vector<std::string>* paths)
+{
+	int rc;
+	while ((rc = st.Step()) == SQLITE_ROW)
+		paths->push_back(st.ColumnText(0));
+	return rc;
+}
+
 } // namespace
 
 status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* paths)
@@ -1187,12 +1206,7 @@ status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* path
 	std::lock_guard<std::recursive_mutex> guard(fLock);
 	paths->clear();
 	ResolveTypes(tree);
-	std::map<std::string, type_code> indexes;
-	{
-		Statement all(fDb, "SELECT name, type FROM indexes");
-		while (all.Step() == SQLITE_ROW)
-			indexes[all.ColumnText(0)] = static_cast<type_code>(all.ColumnInt(1));
-	}
+	std::map<std::string, type_code> indexes = index_types(fDb);
 	std::string sql;
 	std::vector<Binding> bindings;
 	// Only indexed attributes can be queried: a predicate the indexes cannot
@@ -1205,32 +1219,21 @@ status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* path
 		Statement st(fDb, "SELECT path FROM files WHERE id IN (" + sql + ") ORDER BY path");
 		if (st.Ok()) {
 			bind_all(st, bindings);
-			int rc;
-			while ((rc = st.Step()) == SQLITE_ROW)
-				paths->push_back(st.ColumnText(0));
-			if (rc == SQLITE_DONE)
+			if (append_paths(st, paths) == SQLITE_DONE)
 				return B_OK;
 			paths->clear();
 		}
 		// Too complex for SQLite: fall back to every recorded file.
 	}
 	Statement st(fDb, "SELECT path FROM files ORDER BY path");
-	int rc;
-	while ((rc = st.Step()) == SQLITE_ROW)
-		paths->push_back(st.ColumnText(0));
-	return rc == SQLITE_DONE ? B_OK : B_ERROR;
+	return append_paths(st, paths) == SQLITE_DONE ? B_OK : B_ERROR;
 }
 
 bool VolumeIndex::Narrows(QueryNode& tree)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
 	ResolveTypes(tree);
-	std::map<std::string, type_code> indexes;
-	{
-		Statement all(fDb, "SELECT name, type FROM indexes");
-		while (all.Step() == SQLITE_ROW)
-			indexes[all.ColumnText(0)] = static_cast<type_code>(all.ColumnInt(1));
-	}
+	std::map<std::string, type_code> indexes = index_types(fDb);
 	std::string sql;
 	std::vector<Binding> bindings;
 	return candidate_sql(tree, indexes, &sql, &bindings);
