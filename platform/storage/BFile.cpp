@@ -10,6 +10,22 @@
 #include "IndexUpdates.h"
 #include "PathUtils.h"
 
+namespace {
+
+// Runs a read or write again while a signal interrupts it: the bytes moved,
+// or the error.
+template <typename Call>
+ssize_t transfer(Call call)
+{
+	ssize_t n;
+	do
+		n = call();
+	while (n < 0 && errno == EINTR);
+	return n < 0 ? status_from_errno(errno) : n;
+}
+
+} // namespace
+
 BFile::BFile() : fMode(0) {}
 
 BFile::BFile(const char* path, uint32 openMode) : BFile()
@@ -143,22 +159,14 @@ ssize_t BFile::Read(void* buffer, size_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	ssize_t n;
-	do
-		n = read(fFd, buffer, size);
-	while (n < 0 && errno == EINTR);
-	return n < 0 ? status_from_errno(errno) : n;
+	return transfer([&]() { return read(fFd, buffer, size); });
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	ssize_t n;
-	do
-		n = write(fFd, buffer, size);
-	while (n < 0 && errno == EINTR);
-	return n < 0 ? status_from_errno(errno) : n;
+	return transfer([&]() { return write(fFd, buffer, size); });
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
@@ -167,11 +175,7 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
 		return fStatus;
 	if (position < 0)
 		return B_BAD_VALUE;
-	ssize_t n;
-	do
-		n = pread(fFd, buffer, size, position);
-	while (n < 0 && errno == EINTR);
-	return n < 0 ? status_from_errno(errno) : n;
+	return transfer([&]() { return pread(fFd, buffer, size, position); });
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -180,11 +184,7 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return fStatus;
 	if (position < 0)
 		return B_BAD_VALUE;
-	ssize_t n;
-	do
-		n = pwrite(fFd, buffer, size, position);
-	while (n < 0 && errno == EINTR);
-	return n < 0 ? status_from_errno(errno) : n;
+	return transfer([&]() { return pwrite(fFd, buffer, size, position); });
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)
