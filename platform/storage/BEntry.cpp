@@ -32,6 +32,19 @@ std::string follow_links(const std::string& path)
 	return current;
 }
 
+// Sets parent (an entry or a folder) to the folder that holds path.
+template <typename Target>
+status_t set_to_parent(const std::string& path, status_t status, Target* parent)
+{
+	if (!parent)
+		return B_BAD_VALUE;
+	if (status != B_OK)
+		return status;
+	if (path == "/")
+		return B_ENTRY_NOT_FOUND;
+	return parent->SetTo(storage_paths::Parent(path).c_str());
+}
+
 } // namespace
 
 BEntry::BEntry() : fStatus(B_NO_INIT) {}
@@ -182,24 +195,12 @@ status_t BEntry::GetName(char* buffer) const
 
 status_t BEntry::GetParent(BEntry* parent) const
 {
-	if (!parent)
-		return B_BAD_VALUE;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (fPath == "/")
-		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(storage_paths::Parent(fPath).c_str());
+	return set_to_parent(fPath, fStatus, parent);
 }
 
 status_t BEntry::GetParent(BDirectory* parent) const
 {
-	if (!parent)
-		return B_BAD_VALUE;
-	if (fStatus != B_OK)
-		return fStatus;
-	if (fPath == "/")
-		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(storage_paths::Parent(fPath).c_str());
+	return set_to_parent(fPath, fStatus, parent);
 }
 
 status_t BEntry::MoveToPath(const std::string& target, bool clobber)
