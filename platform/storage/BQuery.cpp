@@ -286,15 +286,21 @@ size_t BQuery::PredicateLength()
 	return fData->predicate.size() + 1;
 }
 
+status_t BQuery::CheckPredicate()
+{
+	status_t status = BuildPredicateFromStack();
+	if (status != B_OK)
+		return status;
+	return fData->predicateSet ? B_OK : B_NO_INIT;
+}
+
 status_t BQuery::GetPredicate(char* buffer, size_t length)
 {
 	if (!buffer)
 		return B_BAD_VALUE;
-	status_t status = BuildPredicateFromStack();
+	status_t status = CheckPredicate();
 	if (status != B_OK)
 		return status;
-	if (!fData->predicateSet)
-		return B_NO_INIT;
 	if (length < fData->predicate.size() + 1)
 		return B_BAD_VALUE;
 	memcpy(buffer, fData->predicate.c_str(), fData->predicate.size() + 1);
@@ -305,11 +311,9 @@ status_t BQuery::GetPredicate(BString* predicate)
 {
 	if (!predicate)
 		return B_BAD_VALUE;
-	status_t status = BuildPredicateFromStack();
+	status_t status = CheckPredicate();
 	if (status != B_OK)
 		return status;
-	if (!fData->predicateSet)
-		return B_NO_INIT;
 	predicate->SetTo(fData->predicate.c_str());
 	return B_OK;
 }

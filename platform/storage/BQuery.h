@@ -102,6 +102,8 @@ public:
 private:
 	status_t NextPath(std::string* path);
 	status_t BuildPredicateFromStack();
+	// B_OK when a predicate is set (built from the stack if need be).
+	status_t CheckPredicate();
 
 	std::unique_ptr<Data> fData;
 };
