@@ -168,27 +168,30 @@ BLooper* BLooper::FromLooperToken(int32 token)
 
 status_t BLooper::LockLooperOfToken(int32 token, bigtime_t timeout, BLooper** looperOut)
 {
-	// The look-up and the first try happen under the registry lock, so the
-	// looper cannot be deleted in between (deletion takes that lock too).
+	// Each look-up and try happens under the registry lock, so the looper
+	// cannot be deleted in between (deletion takes that lock too). Answers
+	// B_OK when locked, B_BAD_VALUE when gone, B_WOULD_BLOCK when busy.
 	LooperRegistry& r = registry();
-	std::unique_lock<std::mutex> guard(r.lock);
-	BLooper* looper = nullptr;
-	for (BLooper* candidate : r.loopers) {
-		if (candidate->fLooperToken == token)
-			looper = candidate;
-	}
-	if (looper == nullptr)
-		return B_BAD_VALUE;
-	if (looper->fLock->mutex.try_lock()) {
+	auto tryOnce = [&]() -> status_t {
+		std::lock_guard<std::mutex> guard(r.lock);
+		BLooper* looper = nullptr;
+		for (BLooper* candidate : r.loopers) {
+			if (candidate->fLooperToken == token)
+				looper = candidate;
+		}
+		if (looper == nullptr)
+			return B_BAD_VALUE;
+		if (!looper->fLock->mutex.try_lock())
+			return B_WOULD_BLOCK;
 		looper->fLock->owner = std::this_thread::get_id();
 		looper->fLock->count++;
 		if (looperOut)
 			*looperOut = looper;
 		return B_OK;
-	}
-	guard.unlock();
-	if (timeout == 0)
-		return B_WOULD_BLOCK;
+	};
+	status_t status = tryOnce();
+	if (status != B_WOULD_BLOCK || timeout == 0)
+		return status;
 	// Busy elsewhere: try again in short steps, looking the looper up each
 	// time (so one that is deleted meanwhile is noticed) and never waiting
 	// while the registry is held.
@@ -200,22 +203,9 @@ status_t BLooper::LockLooperOfToken(int32 token, bigtime_t timeout, BLooper** lo
 			return B_TIMED_OUT;
 		std::this_thread::sleep_for(std::chrono::microseconds(step));
 		step = std::min<bigtime_t>(step * 2, 2000);
-		guard.lock();
-		looper = nullptr;
-		for (BLooper* candidate : r.loopers) {
-			if (candidate->fLooperToken == token)
-				looper = candidate;
-		}
-		if (looper == nullptr)
-			return B_BAD_VALUE;
-		if (looper->fLock->mutex.try_lock()) {
-			looper->fLock->owner = std::this_thread::get_id();
-			looper->fLock->count++;
-			if (looperOut)
-				*looperOut = looper;
-			return B_OK;
-		}
-		guard.unlock();
+		status = tryOnce();
+		if (status != B_WOULD_BLOCK)
+			return status;
 	}
 }
 
