@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "InputState.h"
+#include "ViewBacking.h"
 
 namespace {
 
@@ -82,17 +83,8 @@ bool can_query_keyboard()
 
 uint32 queried_modifiers()
 {
-	Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-	uint32 result = input_state::current_modifiers() & (B_CAPS_LOCK | B_NUM_LOCK | B_SCROLL_LOCK);
-	if (m & Qt::ShiftModifier)
-		result |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-	if (m & Qt::ControlModifier)
-		result |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-	if (m & Qt::AltModifier)
-		result |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-	if (m & Qt::MetaModifier)
-		result |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-	return result;
+	uint32 locks = input_state::current_modifiers() & (B_CAPS_LOCK | B_NUM_LOCK | B_SCROLL_LOCK);
+	return locks | input_events::modifiers_from_qt(QGuiApplication::queryKeyboardModifiers());
 }
 
 } // namespace
