@@ -71,13 +71,10 @@ const AlarmCase kAlarmCases[] = {
 	{"none_is_no_alarm", "None", {2026, 6, 10, 14, 0}, {2026, 6, 10, 13, 30}, 0, 0, -1},
 };
 
-class AlarmValueCases : public testing::TestWithParam<AlarmCase> {};
-
-TEST_P(AlarmValueCases, ClassifiesTheAlarm)
+// Pins the clock at the case's present and checks all that AlarmValue gives.
+void ExpectAlarmCase(const AlarmCase& c)
 {
-	const AlarmCase& c = GetParam();
 	ClockGuard clock(LocalTime(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute));
-	DateOrderScope order(0);
 	std::string start = CompactText(c.start.year, c.start.month, c.start.day, c.start.hour,
 		c.start.minute);
 	uint32 alarmSec = 0;
@@ -85,6 +82,14 @@ TEST_P(AlarmValueCases, ClassifiesTheAlarm)
 	EXPECT_EQ(AlarmValue(start.c_str(), c.alarm, &alarmSec, &days), c.result);
 	EXPECT_EQ(alarmSec, uint32(c.alarmSec));
 	EXPECT_EQ(days, c.days);
+}
+
+class AlarmValueCases : public testing::TestWithParam<AlarmCase> {};
+
+TEST_P(AlarmValueCases, ClassifiesTheAlarm)
+{
+	DateOrderScope order(0);
+	ExpectAlarmCase(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Alarms, AlarmValueCases, testing::ValuesIn(kAlarmCases),
@@ -154,15 +159,7 @@ TEST(AlarmValueClockChanges, WallClockTimeOfDay)
 {
 	TzGuard zone("Europe/Berlin");
 	DateOrderScope order(0);
-	const struct {
-		const char* name;
-		const char* alarm;
-		When start;
-		When now;
-		int32 result;
-		int32 alarmSec;
-		int32 days;
-	} cases[] = {
+	const AlarmCase cases[] = {
 		// The day-long lead moves the alarm to 09:00 of the spring day.
 		{"pt1d_on_the_spring_day", "PT1D", {2026, 3, 30, 9, 0}, {2026, 3, 29, 8, 30}, 1, 9 * kH,
 			0},
@@ -177,16 +174,9 @@ TEST(AlarmValueClockChanges, WallClockTimeOfDay)
 		{"pt2d_over_both_days", "PT2D", {2026, 10, 27, 8, 0}, {2026, 10, 25, 7, 0}, 1, 8 * kH,
 			0},
 	};
-	for (const auto& c : cases) {
+	for (const AlarmCase& c : cases) {
 		SCOPED_TRACE(c.name);
-		ClockGuard clock(LocalTime(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute));
-		std::string start = CompactText(c.start.year, c.start.month, c.start.day, c.start.hour,
-			c.start.minute);
-		uint32 alarmSec = 0;
-		int32 days = -1;
-		EXPECT_EQ(AlarmValue(start.c_str(), c.alarm, &alarmSec, &days), c.result);
-		EXPECT_EQ(alarmSec, uint32(c.alarmSec));
-		EXPECT_EQ(days, c.days);
+		ExpectAlarmCase(c);
 	}
 }
 
