@@ -33,6 +33,19 @@ const NameCase kNameCases[] = {
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
+// A case's test name: its label with all but letters and digits as '_'.
+struct LabelName {
+	template<typename Case>
+	std::string operator()(const testing::TestParamInfo<Case>& info) const
+	{
+		std::string name = info.param.label;
+		for (char& c : name)
+			if (!isalnum((unsigned char)c))
+				c = '_';
+		return name;
+	}
+};
+
 class SocketName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(SocketName, EscapesIntoOneFileName)
@@ -44,14 +57,7 @@ TEST_P(SocketName, EscapesIntoOneFileName)
 	EXPECT_EQ(name.find('#'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SocketName, testing::ValuesIn(kNameCases),
-	[](const testing::TestParamInfo<NameCase>& info) {
-		std::string name = info.param.label;
-		for (char& c : name)
-			if (!isalnum((unsigned char)c))
-				c = '_';
-		return name;
-	});
+INSTANTIATE_TEST_SUITE_P(Cases, SocketName, testing::ValuesIn(kNameCases), LabelName());
 
 TEST(SocketName, LongSignaturesStayShortAndDistinct)
 {
@@ -199,13 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LaunchRefsCoding,
 		RefsCase{"escape text", {"/a%0Ab"}, "/a%250Ab"},
 		RefsCase{"shell characters", {"/h/-x 'q' \"d\" $HOME; rm"},
 			"/h/-x 'q' \"d\" $HOME; rm"}),
-	[](const testing::TestParamInfo<RefsCase>& info) {
-		std::string name = info.param.label;
-		for (char& c : name)
-			if (!isalnum((unsigned char)c))
-				c = '_';
-		return name;
-	});
+	LabelName());
 
 TEST(LaunchRefsCoding, DropsWhatIsNoAbsolutePath)
 {

@@ -136,6 +136,18 @@ bool ProcessAlive(pid_t pid)
 	return kill(pid, 0) == 0;
 }
 
+// An empty file of the test's document type at path, and its reference.
+void MakeDocument(const std::string& path, entry_ref* ref)
+{
+	ASSERT_TRUE(testenv::WriteFile(path, ""));
+	{
+		BNode node(path.c_str());
+		BNodeInfo info(&node);
+		ASSERT_EQ(info.SetType("text/x-vnd.agendo-roster-doc"), B_OK);
+	}
+	ASSERT_EQ(get_ref_for_path(path.c_str(), ref), B_OK);
+}
+
 class RosterTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -258,14 +270,8 @@ TEST_F(RosterTest, LaunchOfARunningSingleLaunchProgramDeliversToIt)
 	ASSERT_EQ(get_ref_for_path(TestAppPath().c_str(), &executable), B_OK);
 	ASSERT_EQ(docType.SetAppHint(&executable), B_OK);
 	std::string document = testenv::Root() + "/doc; 'quoted' $x";
-	ASSERT_TRUE(testenv::WriteFile(document, ""));
-	{
-		BNode node(document.c_str());
-		BNodeInfo info(&node);
-		ASSERT_EQ(info.SetType("text/x-vnd.agendo-roster-doc"), B_OK);
-	}
 	entry_ref ref;
-	ASSERT_EQ(get_ref_for_path(document.c_str(), &ref), B_OK);
+	ASSERT_NO_FATAL_FAILURE(MakeDocument(document, &ref));
 	team = -1;
 	EXPECT_EQ(be_roster->Launch(&ref, (const BMessage*)nullptr, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
@@ -323,14 +329,8 @@ TEST_F(RosterTest, LaunchOfADocumentHandsItsReferenceToTheNewProcess)
 	ASSERT_EQ(docType.Install(), B_OK);
 	ASSERT_EQ(docType.SetPreferredApp(kSingle), B_OK);
 	std::string document = testenv::Root() + "/a\nline feed and 100% of it";
-	ASSERT_TRUE(testenv::WriteFile(document, ""));
-	{
-		BNode node(document.c_str());
-		BNodeInfo info(&node);
-		ASSERT_EQ(info.SetType("text/x-vnd.agendo-roster-doc"), B_OK);
-	}
 	entry_ref ref;
-	ASSERT_EQ(get_ref_for_path(document.c_str(), &ref), B_OK);
+	ASSERT_NO_FATAL_FAILURE(MakeDocument(document, &ref));
 	team_id team = -1;
 	ASSERT_EQ(be_roster->Launch(&ref, (const BMessage*)nullptr, &team), B_OK);
 	ASSERT_TRUE(WaitUntil([&]() { return !Items(fOut, "ref").empty(); }));
