@@ -36,6 +36,7 @@ if(AGENDO_FUZZ_WORKS)
       -I${CMAKE_SOURCE_DIR}/platform/support -I${CMAKE_SOURCE_DIR}/platform/storage
       -Wno-multichar ${query_fuzz_sources} -o ${query_fuzzer}
     DEPENDS ${query_fuzz_sources}
+      ${CMAKE_CURRENT_LIST_DIR}/MapAttrSource.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryParser.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryNode.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryPattern.h

@@ -3,43 +3,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "MapAttrSource.h"
 #include "QueryNode.h"
 #include "QueryParser.h"
 #include "QueryPattern.h"
 
 namespace {
 
-class FixedSource : public QueryAttrSource {
+class FixedSource : public MapAttrSource {
 public:
 	FixedSource()
 	{
-		Add("EVENT:Alarm", B_STRING_TYPE, std::string("PT15M\0", 6));
-		Add("BEOS:TYPE", B_MIME_STRING_TYPE, std::string("text/x-Agendo\0", 14));
+		Set("EVENT:Alarm", B_STRING_TYPE, std::string("PT15M\0", 6));
+		Set("BEOS:TYPE", B_MIME_STRING_TYPE, std::string("text/x-Agendo\0", 14));
 		int32 number = 42;
-		Add("size", B_INT32_TYPE, std::string(reinterpret_cast<char*>(&number), 4));
+		Set("size", B_INT32_TYPE, std::string(reinterpret_cast<char*>(&number), 4));
 		double real = 2.5;
-		Add("ratio", B_DOUBLE_TYPE, std::string(reinterpret_cast<char*>(&real), 8));
-		Add("odd", B_INT64_TYPE, "abc");
+		Set("ratio", B_DOUBLE_TYPE, std::string(reinterpret_cast<char*>(&real), 8));
+		Set("odd", B_INT64_TYPE, "abc");
 	}
-	bool GetAttr(const std::string& name, QueryAttrValue* value) override
-	{
-		auto found = fAttrs.find(name);
-		if (found == fAttrs.end())
-			return false;
-		*value = found->second;
-		return true;
-	}
-
-private:
-	void Add(const char* name, type_code type, const std::string& data)
-	{
-		fAttrs[name] = QueryAttrValue{type, data};
-	}
-	std::map<std::string, QueryAttrValue> fAttrs;
 };
 
 } // namespace

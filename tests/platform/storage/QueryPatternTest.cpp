@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 
+#include "MapAttrSource.h"
 #include "QueryNode.h"
 #include "QueryParser.h"
 #include "QueryPattern.h"
@@ -80,34 +80,17 @@ TEST(QueryPattern, ValidityPrefixAndUnescape)
 namespace {
 
 // Attributes of one imaginary file.
-class MapSource : public QueryAttrSource {
+class MapSource : public MapAttrSource {
 public:
 	void String(const char* name, const char* value)
 	{
-		QueryAttrValue v;
-		v.type = B_STRING_TYPE;
-		v.data.assign(value, strlen(value) + 1);
-		fAttrs[name] = v;
+		Set(name, B_STRING_TYPE, std::string(value, strlen(value) + 1));
 	}
 	template <typename T>
 	void Number(const char* name, type_code type, T value)
 	{
-		QueryAttrValue v;
-		v.type = type;
-		v.data.assign(reinterpret_cast<const char*>(&value), sizeof value);
-		fAttrs[name] = v;
+		Set(name, type, std::string(reinterpret_cast<const char*>(&value), sizeof value));
 	}
-	bool GetAttr(const std::string& name, QueryAttrValue* value) override
-	{
-		auto found = fAttrs.find(name);
-		if (found == fAttrs.end())
-			return false;
-		*value = found->second;
-		return true;
-	}
-
-private:
-	std::map<std::string, QueryAttrValue> fAttrs;
 };
 
 struct EvalCase {
