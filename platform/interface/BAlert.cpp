@@ -160,22 +160,8 @@ int32 BAlert::Go()
 
 status_t BAlert::Go(BInvoker* invoker)
 {
-	if (hook()) {
-		bool answered = false;
-		int32 index = _Ask(&answered);
-		if (invoker != nullptr && invoker->Message() != nullptr) {
-			BMessage message(*invoker->Message());
-			message.AddInt32("which", index);
-			invoker->Invoke(&message);
-		}
-		delete invoker;
-		delete this;
-		return B_OK;
-	}
-	// Not waiting: the question is asked from the event loop.
-	qt_support::ensure_application();
-	BAlert* alert = this;
-	QTimer::singleShot(0, [alert, invoker] {
+	// Asks, hands the answer to the invoker's message, and deletes both.
+	auto answer = [](BAlert* alert, BInvoker* invoker) {
 		bool answered = false;
 		int32 index = alert->_Ask(&answered);
 		if (invoker != nullptr && invoker->Message() != nullptr) {
@@ -185,6 +171,14 @@ status_t BAlert::Go(BInvoker* invoker)
 		}
 		delete invoker;
 		delete alert;
-	});
+	};
+	if (hook()) {
+		answer(this, invoker);
+		return B_OK;
+	}
+	// Not waiting: the question is asked from the event loop.
+	qt_support::ensure_application();
+	BAlert* alert = this;
+	QTimer::singleShot(0, [answer, alert, invoker] { answer(alert, invoker); });
 	return B_OK;
 }
