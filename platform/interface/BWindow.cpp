@@ -128,21 +128,19 @@ void WindowWidget::changeEvent(QEvent* event)
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)
 {
-	if (fWindow == nullptr)
-		return;
-	BMessage message = input_events::key_message(event, true);
-	BHandler* target = fWindow->CurrentFocus() != nullptr
-		? static_cast<BHandler*>(fWindow->CurrentFocus()) : fWindow;
-	int32 token = target == fWindow ? 0 : target->Token();
-	if (fWindow->DispatchNow(message, token, nullptr) != B_OK)
-		fWindow->DispatchMessage(&message, target);
+	_Key(event, true);
 }
 
 void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 {
+	_Key(event, false);
+}
+
+void WindowWidget::_Key(QKeyEvent* event, bool down)
+{
 	if (fWindow == nullptr)
 		return;
-	BMessage message = input_events::key_message(event, false);
+	BMessage message = input_events::key_message(event, down);
 	BHandler* target = fWindow->CurrentFocus() != nullptr
 		? static_cast<BHandler*>(fWindow->CurrentFocus()) : fWindow;
 	int32 token = target == fWindow ? 0 : target->Token();
@@ -152,12 +150,9 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 
 bool WindowWidget::event(QEvent* event)
 {
-	if (event->type() == QEvent::KeyPress) {
-		QKeyEvent* key = static_cast<QKeyEvent*>(event);
-		if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-			keyPressEvent(key);
-			return true;
-		}
+	if (QKeyEvent* tab = input_events::tab_press(event)) {
+		keyPressEvent(tab);
+		return true;
 	}
 	return QWidget::event(event);
 }

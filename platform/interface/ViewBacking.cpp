@@ -206,6 +206,14 @@ uint32 modifiers_from_qt(Qt::KeyboardModifiers m)
 	return result;
 }
 
+QKeyEvent* tab_press(QEvent* event)
+{
+	if (event->type() != QEvent::KeyPress)
+		return nullptr;
+	QKeyEvent* key = static_cast<QKeyEvent*>(event);
+	return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ? key : nullptr;
+}
+
 uint32 buttons_from_qt(Qt::MouseButtons b)
 {
 	uint32 result = 0;
@@ -413,12 +421,9 @@ void ViewWidget::dropEvent(QDropEvent* event)
 bool ViewWidget::event(QEvent* event)
 {
 	// Tab belongs to the view (navigation is the window's business).
-	if (event->type() == QEvent::KeyPress) {
-		QKeyEvent* key = static_cast<QKeyEvent*>(event);
-		if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-			keyPressEvent(key);
-			return true;
-		}
+	if (QKeyEvent* tab = input_events::tab_press(event)) {
+		keyPressEvent(tab);
+		return true;
 	}
 	return QWidget::event(event);
 }

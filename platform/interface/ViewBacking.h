@@ -117,6 +117,9 @@ namespace input_events {
 // B_UNMAPPED_KEY_DOWN/UP or B_MODIFIERS_CHANGED).
 BMessage key_message(QKeyEvent* event, bool down);
 uint32 modifiers_from_qt(Qt::KeyboardModifiers modifiers);
+// The event when it is a press of Tab or Backtab, which Qt would otherwise
+// take for its own focus navigation; nullptr for any other event.
+QKeyEvent* tab_press(QEvent* event);
 uint32 buttons_from_qt(Qt::MouseButtons buttons);
 // Where the pointer was last seen (screen coordinates) and its buttons.
 QPointF last_screen_position();

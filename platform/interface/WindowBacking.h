@@ -23,6 +23,9 @@ protected:
 	bool event(QEvent* event) override;
 
 private:
+	// Hands a key event to the focus view, or to the window when none has focus.
+	void _Key(QKeyEvent* event, bool down);
+
 	BWindow* fWindow;
 };
 
