@@ -18,15 +18,7 @@ using namespace querytest;
 
 namespace {
 
-struct OracleFile {
-	const char* name;
-	const char* type;
-	const char* alarm;
-	const char* warn;
-	const char* extd;
-};
-
-const OracleFile kFiles[] = {
+const EventFile kFiles[] = {
 	{"a", "text/x-Agendo", "None", "idle", "-u-m--"},
 	{"b", "text/x-Agendo", "NONE", "OOPS", "-U-M--"},
 	{"c", "text/x-Agendo", "Rule", "wait", "-U-m--"},
@@ -94,8 +86,7 @@ TEST(QueryOracle, IndexResultsEqualACheckOfEveryFile)
 {
 	MakeEventIndexes();
 	std::string folder = MakeFolder("oracle");
-	for (const OracleFile& f : kFiles)
-		MakeEvent(folder + "/" + f.name, f.type, f.alarm, f.warn, f.extd);
+	MakeEvents(folder, kFiles);
 	dev_t device = BootDevice();
 	VolumeIndex* index = VolumeIndex::ForDevice(device);
 	ASSERT_NE(index, nullptr);
@@ -109,7 +100,7 @@ TEST(QueryOracle, IndexResultsEqualACheckOfEveryFile)
 		std::set<std::string> expected;
 		if (index->Narrows(*tree)) {
 			narrowed++;
-			for (const OracleFile& f : kFiles)
+			for (const EventFile& f : kFiles)
 				if (QueryMatcher::Matches(*tree, device, folder + "/" + f.name))
 					expected.insert(f.name);
 		}

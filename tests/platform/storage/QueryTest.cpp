@@ -24,15 +24,7 @@ namespace {
 
 const char* const kEvent = "text/x-Agendo";
 
-struct Fixture {
-	const char* name;
-	const char* type;
-	const char* alarm;
-	const char* warn;
-	const char* extd;
-};
-
-const Fixture kFixture[] = {
+const EventFile kFixture[] = {
 	{"rule_ev", kEvent, "Rule", "wait", "-U-m--"},
 	{"idle_ev", kEvent, "None", "idle", "-u-m--"},
 	{"caps_none", kEvent, "NONE", "idle", "-u-M--"},
@@ -103,8 +95,7 @@ protected:
 	{
 		MakeEventIndexes();
 		sFolder = MakeFolder("events");
-		for (const Fixture& f : kFixture)
-			MakeEvent(sFolder + "/" + f.name, f.type, f.alarm, f.warn, f.extd);
+		MakeEvents(sFolder, kFixture);
 	}
 
 	static std::string sFolder;

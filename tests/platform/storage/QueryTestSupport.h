@@ -2,6 +2,7 @@
 // kit, files changed behind its back, and running a query.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -20,6 +21,22 @@ std::string MakeFolder(const std::string& name);
 // attribute (or the type) out.
 void MakeEvent(const std::string& path, const char* type, const char* alarm, const char* warn,
 	const char* extd);
+// One event file of a table: its leaf name and the texts MakeEvent takes.
+struct EventFile {
+	const char* name;
+	const char* type;
+	const char* alarm;
+	const char* warn;
+	const char* extd;
+};
+// Makes every file of the table in folder.
+template <size_t N>
+void MakeEvents(const std::string& folder, const EventFile (&files)[N])
+{
+	for (const EventFile& f : files)
+		MakeEvent(folder + "/" + f.name, f.type, f.alarm, f.warn, f.extd);
+}
+
 void WriteString(const std::string& path, const char* attr, const char* value);
 
 // Changes made without the layer: setxattr(2) with the layer's encoding
