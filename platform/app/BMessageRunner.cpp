@@ -174,14 +174,7 @@ status_t BMessageRunner::StartSending(BMessenger target, const BMessage* message
 {
 	if (count <= 0)
 		return B_BAD_VALUE;
-	auto* runner = new BMessageRunner(target, message, interval, count);
-	if (runner->InitCheck() != B_OK) {
-		status_t status = runner->InitCheck();
-		delete runner;
-		return status;
-	}
-	runner->fSelfDeleting = true;
-	return B_OK;
+	return _StartSelfDeleting(new BMessageRunner(target, message, interval, count));
 }
 
 status_t BMessageRunner::StartSending(BMessenger target, const BMessage* message,
@@ -189,9 +182,13 @@ status_t BMessageRunner::StartSending(BMessenger target, const BMessage* message
 {
 	if (count <= 0)
 		return B_BAD_VALUE;
-	auto* runner = new BMessageRunner(target, message, interval, count, replyTo);
-	if (runner->InitCheck() != B_OK) {
-		status_t status = runner->InitCheck();
+	return _StartSelfDeleting(new BMessageRunner(target, message, interval, count, replyTo));
+}
+
+status_t BMessageRunner::_StartSelfDeleting(BMessageRunner* runner)
+{
+	status_t status = runner->InitCheck();
+	if (status != B_OK) {
 		delete runner;
 		return status;
 	}

@@ -41,6 +41,8 @@ private:
 	void Init(BMessenger target, const BMessage* message, bigtime_t interval, int32 count,
 		const BMessenger* replyTo);
 	void Fire();
+	// Leaves a runner that started to delete itself; deletes one that failed.
+	static status_t _StartSelfDeleting(BMessageRunner* runner);
 
 	BMessenger fTarget;
 	BMessenger fReplyTo;
