@@ -51,41 +51,32 @@ private:
 
 	std::unique_ptr<QueryNode> ParseOr(int depth)
 	{
-		auto first = ParseAnd(depth);
-		if (!first)
-			return nullptr;
-		SkipBlanks();
-		if (fText.substr(fPos, 2) != "||")
-			return first;
-		auto node = std::make_unique<QueryNode>(QueryNode::Or);
-		node->children.push_back(std::move(first));
-		while (true) {
-			SkipBlanks();
-			if (!Next("||"))
-				break;
-			auto next = ParseAnd(depth);
-			if (!next)
-				return nullptr;
-			node->children.push_back(std::move(next));
-		}
-		return node;
+		return ParseList(depth, QueryNode::Or, "||", &Parser::ParseAnd);
 	}
 
 	std::unique_ptr<QueryNode> ParseAnd(int depth)
 	{
-		auto first = ParseUnary(depth);
+		return ParseList(depth, QueryNode::And, "&&", &Parser::ParseUnary);
+	}
+
+	// Operands joined by op: a single one stands alone, more become a node
+	// of kind with them as children.
+	std::unique_ptr<QueryNode> ParseList(int depth, QueryNode::Kind kind, const char* op,
+		std::unique_ptr<QueryNode> (Parser::*operand)(int))
+	{
+		auto first = (this->*operand)(depth);
 		if (!first)
 			return nullptr;
 		SkipBlanks();
-		if (fText.substr(fPos, 2) != "&&")
+		if (fText.compare(fPos, 2, op) != 0)
 			return first;
-		auto node = std::make_unique<QueryNode>(QueryNode::And);
+		auto node = std::make_unique<QueryNode>(kind);
 		node->children.push_back(std::move(first));
 		while (true) {
 			SkipBlanks();
-			if (!Next("&&"))
+			if (!Next(op))
 				break;
-			auto next = ParseUnary(depth);
+			auto next = (this->*operand)(depth);
 			if (!next)
 				return nullptr;
 			node->children.push_back(std::move(next));
