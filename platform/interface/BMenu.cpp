@@ -32,24 +32,19 @@ void BMenu::_Init(const char* name, menu_layout layout)
 	fLayout = layout;
 	fMenu = new QMenu(QString::fromUtf8(name != nullptr ? name : ""));
 	// MenusBeginning and MenusEnded frame the use of the window's menu bar.
-	QObject::connect(fMenu, &QMenu::aboutToShow, fMenu, [this] {
-		if (dynamic_cast<BMenuBar*>(Supermenu()) == nullptr)
-			return;
-		if (BWindow* window = _OwnerWindow()) {
-			window->Lock();
-			window->MenusBeginning();
-			window->Unlock();
-		}
-	});
-	QObject::connect(fMenu, &QMenu::aboutToHide, fMenu, [this] {
-		if (dynamic_cast<BMenuBar*>(Supermenu()) == nullptr)
-			return;
-		if (BWindow* window = _OwnerWindow()) {
-			window->Lock();
-			window->MenusEnded();
-			window->Unlock();
-		}
-	});
+	auto tellWindow = [this](void (BWindow::*hook)()) {
+		return [this, hook] {
+			if (dynamic_cast<BMenuBar*>(Supermenu()) == nullptr)
+				return;
+			if (BWindow* window = _OwnerWindow()) {
+				window->Lock();
+				(window->*hook)();
+				window->Unlock();
+			}
+		};
+	};
+	QObject::connect(fMenu, &QMenu::aboutToShow, fMenu, tellWindow(&BWindow::MenusBeginning));
+	QObject::connect(fMenu, &QMenu::aboutToHide, fMenu, tellWindow(&BWindow::MenusEnded));
 }
 
 BMenu::~BMenu()
