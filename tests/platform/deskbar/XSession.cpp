@@ -47,6 +47,16 @@ std::string FindProgram(const char* name)
 	return std::string();
 }
 
+// argv as the null-terminated array exec takes; it points into argv.
+std::vector<char*> ExecArguments(const std::vector<std::string>& argv)
+{
+	std::vector<char*> args;
+	for (const std::string& a : argv)
+		args.push_back(const_cast<char*>(a.c_str()));
+	args.push_back(nullptr);
+	return args;
+}
+
 // Starts a program with its output in a log file of the test root; keepFd
 // stays open in the child. The program dies with this process, so a test
 // that is killed leaves no display behind (and the hosts on it end with it).
@@ -55,10 +65,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1)
 	std::string program = FindProgram(argv[0].c_str());
 	if (program.empty())
 		return -1;
-	std::vector<char*> args;
-	for (const std::string& a : argv)
-		args.push_back(const_cast<char*>(a.c_str()));
-	args.push_back(nullptr);
+	std::vector<char*> args = ExecArguments(argv);
 	std::string log = testenv::Root() + "/x-programs.log";
 	int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 	int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -231,10 +238,7 @@ int XSession::Run(const std::vector<std::string>& argv, std::string* output)
 	std::string program = FindProgram(argv[0].c_str());
 	if (program.empty())
 		return -1;
-	std::vector<char*> args;
-	for (const std::string& a : argv)
-		args.push_back(const_cast<char*>(a.c_str()));
-	args.push_back(nullptr);
+	std::vector<char*> args = ExecArguments(argv);
 	// The output goes to a file, not a pipe: a program may leave a process
 	// behind (a replicant host) that keeps what it inherited open.
 	static int sRuns = 0;
