@@ -186,10 +186,7 @@ status_t BEntry::GetName(char* buffer) const
 		buffer[0] = '\0';
 		return fStatus;
 	}
-	std::string leaf = fPath == "/" ? std::string("/") : storage_paths::Leaf(fPath);
-	size_t length = std::min(leaf.size(), size_t(B_FILE_NAME_LENGTH - 1));
-	memcpy(buffer, leaf.data(), length);
-	buffer[length] = '\0';
+	storage_paths::CopyName(fPath, buffer);
 	return B_OK;
 }
 

@@ -19,6 +19,13 @@ std::string mount_point(dev_t device)
 	return storage_paths::MountPoint(device);
 }
 
+// The file system figures of a volume that is set and mounted.
+bool volume_stat(status_t status, dev_t device, struct statvfs* info)
+{
+	std::string root = status == B_OK ? mount_point(device) : std::string();
+	return !root.empty() && statvfs(root.c_str(), info) == 0;
+}
+
 } // namespace
 
 BVolume::BVolume() : fDevice(-1), fStatus(B_NO_INIT) {}
@@ -70,19 +77,14 @@ status_t BVolume::GetName(char* name) const
 		return B_BAD_VALUE;
 	if (fStatus != B_OK)
 		return fStatus;
-	std::string root = mount_point(fDevice);
-	std::string leaf = root == "/" ? std::string("/") : root.substr(root.rfind('/') + 1);
-	size_t length = std::min(leaf.size(), size_t(B_FILE_NAME_LENGTH - 1));
-	memcpy(name, leaf.data(), length);
-	name[length] = '\0';
+	storage_paths::CopyName(mount_point(fDevice), name);
 	return B_OK;
 }
 
 off_t BVolume::Capacity() const
 {
 	struct statvfs info;
-	std::string root = fStatus == B_OK ? mount_point(fDevice) : std::string();
-	if (root.empty() || statvfs(root.c_str(), &info) != 0)
+	if (!volume_stat(fStatus, fDevice, &info))
 		return B_BAD_VALUE;
 	return off_t(info.f_blocks) * off_t(info.f_frsize);
 }
@@ -90,8 +92,7 @@ off_t BVolume::Capacity() const
 off_t BVolume::FreeBytes() const
 {
 	struct statvfs info;
-	std::string root = fStatus == B_OK ? mount_point(fDevice) : std::string();
-	if (root.empty() || statvfs(root.c_str(), &info) != 0)
+	if (!volume_stat(fStatus, fDevice, &info))
 		return B_BAD_VALUE;
 	return off_t(info.f_bavail) * off_t(info.f_frsize);
 }

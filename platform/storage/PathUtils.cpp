@@ -1,5 +1,7 @@
 #include "PathUtils.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -64,6 +66,14 @@ std::string Leaf(const std::string& path)
 		return std::string();
 	size_t slash = path.rfind('/');
 	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void CopyName(const std::string& path, char* buffer)
+{
+	std::string leaf = path == "/" ? std::string("/") : Leaf(path);
+	size_t length = std::min(leaf.size(), size_t(B_FILE_NAME_LENGTH - 1));
+	memcpy(buffer, leaf.data(), length);
+	buffer[length] = '\0';
 }
 
 std::string FromRef(const entry_ref* ref)

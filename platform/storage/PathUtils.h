@@ -17,6 +17,9 @@ std::string Normalize(const std::string& path, const std::string& base = std::st
 // The folder part and the leaf of a normalized path ("/" has leaf "").
 std::string Parent(const std::string& path);
 std::string Leaf(const std::string& path);
+// The name of path (its leaf; "/" for the root) into a buffer of
+// B_FILE_NAME_LENGTH bytes, cut to fit.
+void CopyName(const std::string& path, char* buffer);
 // path of a reference, "" when it has none.
 std::string FromRef(const entry_ref* ref);
 
