@@ -107,12 +107,9 @@ void BControl::SetEnabled(bool enabled)
 
 status_t BControl::Invoke(BMessage* message)
 {
-	if (message == nullptr)
-		message = Message();
-	if (message == nullptr)
+	BMessage copy;
+	if (!StampInvokeMessage(message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
 	copy.AddPointer("source", static_cast<BView*>(this));
 	copy.AddInt32("be:value", fValue);
 	return SendInvokeMessage(&copy);

@@ -105,14 +105,22 @@ status_t BInvoker::SendInvokeMessage(BMessage* copy)
 	return target.SendMessage(copy, fReplyTo);
 }
 
-status_t BInvoker::Invoke(BMessage* message)
+bool BInvoker::StampInvokeMessage(const BMessage* message, BMessage* copy) const
 {
 	if (message == nullptr)
 		message = fMessage;
 	if (message == nullptr)
+		return false;
+	*copy = *message;
+	copy->AddInt64("when", system_time());
+	return true;
+}
+
+status_t BInvoker::Invoke(BMessage* message)
+{
+	BMessage copy;
+	if (!StampInvokeMessage(message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
 	return SendInvokeMessage(&copy);
 }
 

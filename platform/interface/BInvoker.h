@@ -39,6 +39,9 @@ public:
 protected:
 	// The looper that gets the messages when no target was set.
 	virtual BLooper* DefaultTargetLooper() const { return nullptr; }
+	// Sets `copy` to message (or to Message() when null) with "when" added;
+	// false when there is no message at all.
+	bool StampInvokeMessage(const BMessage* message, BMessage* copy) const;
 	// Sends `copy` (which the caller owns) to the target.
 	status_t SendInvokeMessage(BMessage* copy);
 

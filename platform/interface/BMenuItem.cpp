@@ -168,12 +168,9 @@ void BMenuItem::_Triggered()
 
 status_t BMenuItem::Invoke(BMessage* message)
 {
-	if (message == nullptr)
-		message = Message();
-	if (message == nullptr)
+	BMessage copy;
+	if (!StampInvokeMessage(message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
 	copy.AddPointer("source", this);
 	copy.AddInt32("index", fMenu != nullptr ? fMenu->IndexOf(this) : -1);
 	return SendInvokeMessage(&copy);
