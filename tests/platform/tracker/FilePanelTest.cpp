@@ -53,6 +53,18 @@ protected:
 
 	void TearDown() override { BFilePanel::SetTestHook(nullptr); }
 
+	// Waits for the first message and checks it saves name into the folder.
+	void ExpectSavedInFolder(uint32 what, const char* name)
+	{
+		ASSERT_TRUE(RunUntil([]() { return !Received().empty(); }));
+		const BMessage& message = Received().front();
+		EXPECT_EQ(message.what, what);
+		EXPECT_STREQ(message.GetString("name", ""), name);
+		entry_ref directory;
+		ASSERT_EQ(message.FindRef("directory", &directory), B_OK);
+		EXPECT_EQ(PathOf(directory), fFolder);
+	}
+
 	std::string fFolder;
 };
 
@@ -70,14 +82,8 @@ TEST_F(FilePanelTest, SavePanelSendsTheFolderAndTheName)
 	EXPECT_EQ(sHookCalls, 1);
 	EXPECT_EQ(sSeenSaveText, "export.ics");
 
-	ASSERT_TRUE(RunUntil([]() { return !Received().empty(); }));
-	const BMessage& message = Received().front();
-	EXPECT_EQ(message.what, uint32('4exp'));
-	EXPECT_STREQ(message.GetString("savetext", ""), "BEGIN:VCALENDAR");
-	EXPECT_STREQ(message.GetString("name", ""), "chosen name.ics");
-	entry_ref directory;
-	ASSERT_EQ(message.FindRef("directory", &directory), B_OK);
-	EXPECT_EQ(PathOf(directory), fFolder);
+	ASSERT_NO_FATAL_FAILURE(ExpectSavedInFolder('4exp', "chosen name.ics"));
+	EXPECT_STREQ(Received().front().GetString("savetext", ""), "BEGIN:VCALENDAR");
 }
 
 TEST_F(FilePanelTest, SavePanelTakesANameInItsFolderAndTheDefaultMessage)
@@ -90,13 +96,7 @@ TEST_F(FilePanelTest, SavePanelTakesANameInItsFolderAndTheDefaultMessage)
 	panel.SetPanelDirectory(&folder);
 	sAnswer.paths = {"Dentist"};
 	panel.Show();
-	ASSERT_TRUE(RunUntil([]() { return !Received().empty(); }));
-	const BMessage& message = Received().front();
-	EXPECT_EQ(message.what, uint32(B_SAVE_REQUESTED));
-	EXPECT_STREQ(message.GetString("name", ""), "Dentist");
-	entry_ref directory;
-	ASSERT_EQ(message.FindRef("directory", &directory), B_OK);
-	EXPECT_EQ(PathOf(directory), fFolder);
+	ASSERT_NO_FATAL_FAILURE(ExpectSavedInFolder(B_SAVE_REQUESTED, "Dentist"));
 	entry_ref kept;
 	panel.GetPanelDirectory(&kept);
 	EXPECT_EQ(PathOf(kept), fFolder);
@@ -147,13 +147,7 @@ TEST_F(FilePanelTest, TheDialogItselfSendsTheChoiceAndHides)
 	EXPECT_EQ(render_window_to_png(panel.Window(), "file-panel.png"), B_OK);
 
 	ASSERT_EQ(panel.ChooseInDialog("typed name"), B_OK);
-	ASSERT_TRUE(RunUntil([]() { return !Received().empty(); }));
-	const BMessage& message = Received().front();
-	EXPECT_EQ(message.what, uint32(B_SAVE_REQUESTED));
-	EXPECT_STREQ(message.GetString("name", ""), "typed name");
-	entry_ref directory;
-	ASSERT_EQ(message.FindRef("directory", &directory), B_OK);
-	EXPECT_EQ(PathOf(directory), fFolder);
+	ASSERT_NO_FATAL_FAILURE(ExpectSavedInFolder(B_SAVE_REQUESTED, "typed name"));
 	EXPECT_FALSE(panel.IsShowing());
 	EXPECT_TRUE(panel.Window()->IsHidden());
 	EXPECT_EQ(panel.ChooseInDialog("again"), B_NO_INIT);
