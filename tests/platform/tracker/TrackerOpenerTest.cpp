@@ -22,6 +22,7 @@
 using trackertest::InstallViewer;
 using trackertest::LogItems;
 using trackertest::WaitUntil;
+using trackertest::WriteTypedFile;
 
 namespace {
 
@@ -83,12 +84,7 @@ protected:
 TEST_F(TrackerOpenerTest, ATypedFileOpensInItsPreferredApplication)
 {
 	std::string path = testenv::Home() + "/events/Dentist 'at' $noon; -x";
-	ASSERT_TRUE(testenv::WriteFile(path, ""));
-	{
-		BNode node(path.c_str());
-		BNodeInfo info(&node);
-		ASSERT_EQ(info.SetType(kDocType), B_OK);
-	}
+	ASSERT_NO_FATAL_FAILURE(WriteTypedFile(path, kDocType));
 	TrackerOpener::Result result = fOpener.Open(path.c_str());
 	EXPECT_EQ(result.action, TrackerOpener::kLaunched) << result.report;
 	ASSERT_TRUE(WaitUntil([&]() { return !LogItems(fLog, "ref").empty(); }));
@@ -96,12 +92,7 @@ TEST_F(TrackerOpenerTest, ATypedFileOpensInItsPreferredApplication)
 
 	// The application is single launch: the next file goes to it.
 	std::string second = testenv::Home() + "/events/second";
-	ASSERT_TRUE(testenv::WriteFile(second, ""));
-	{
-		BNode node(second.c_str());
-		BNodeInfo info(&node);
-		ASSERT_EQ(info.SetType(kDocType), B_OK);
-	}
+	ASSERT_NO_FATAL_FAILURE(WriteTypedFile(second, kDocType));
 	result = fOpener.Open(second.c_str());
 	EXPECT_EQ(result.action, TrackerOpener::kDelivered) << result.report;
 	ASSERT_TRUE(WaitUntil([&]() { return LogItems(fLog, "ref").size() == 2; }));
@@ -148,12 +139,7 @@ TEST_F(TrackerOpenerTest, FoldersAndTypesWithoutOurApplicationGoToTheDesktop)
 	EXPECT_EQ(fRuns[0], (std::vector<std::string>{"xdg-open", folder}));
 
 	std::string picture = testenv::Home() + "/picture.png";
-	ASSERT_TRUE(testenv::WriteFile(picture, "png"));
-	{
-		BNode node(picture.c_str());
-		BNodeInfo info(&node);
-		ASSERT_EQ(info.SetType("image/x-vnd.agendo-unknown"), B_OK);
-	}
+	ASSERT_NO_FATAL_FAILURE(WriteTypedFile(picture, "image/x-vnd.agendo-unknown", "png"));
 	result = fOpener.Open(picture.c_str());
 	EXPECT_EQ(result.action, TrackerOpener::kDesktop) << result.report;
 	ASSERT_EQ(fRuns.size(), 2u);
@@ -174,12 +160,7 @@ TEST_F(TrackerOpenerTest, AnExecutableIsStarted)
 TEST_F(TrackerOpenerTest, AQueryFileGoesToTheQueryWindow)
 {
 	std::string query = testenv::Home() + "/Ev_Aktiv";
-	ASSERT_TRUE(testenv::WriteFile(query, ""));
-	{
-		BNode node(query.c_str());
-		BNodeInfo info(&node);
-		ASSERT_EQ(info.SetType(B_QUERY_MIME_TYPE), B_OK);
-	}
+	ASSERT_NO_FATAL_FAILURE(WriteTypedFile(query, B_QUERY_MIME_TYPE));
 	std::string shown;
 	fOpener.SetQueryHandler([&](const char* path) {
 		shown = path;

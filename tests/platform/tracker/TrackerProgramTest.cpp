@@ -27,6 +27,7 @@
 using trackertest::InstallViewer;
 using trackertest::LogItems;
 using trackertest::WaitUntil;
+using trackertest::WriteTypedFile;
 
 extern char** environ;
 
@@ -91,10 +92,7 @@ protected:
 	std::string TypedFile(const std::string& name)
 	{
 		std::string path = testenv::Home() + "/events/" + name;
-		EXPECT_TRUE(testenv::WriteFile(path, ""));
-		BNode node(path.c_str());
-		BNodeInfo info(&node);
-		EXPECT_EQ(info.SetType(kDocType), B_OK);
+		EXPECT_NO_FATAL_FAILURE(WriteTypedFile(path, kDocType));
 		return path;
 	}
 

@@ -10,6 +10,8 @@
 #include "BMessage.h"
 #include "BMessageRunner.h"
 #include "BMimeType.h"
+#include "BNode.h"
+#include "BNodeInfo.h"
 #include "TestEnvironment.h"
 #include "entry_ref.h"
 
@@ -134,6 +136,14 @@ void InstallViewer(const char* appSignature, const char* docType, std::string* l
 	BMimeType doc(docType);
 	ASSERT_EQ(doc.Install(), B_OK);
 	ASSERT_EQ(doc.SetPreferredApp(appSignature), B_OK);
+}
+
+void WriteTypedFile(const std::string& path, const char* type, const std::string& content)
+{
+	ASSERT_TRUE(testenv::WriteFile(path, content));
+	BNode node(path.c_str());
+	BNodeInfo info(&node);
+	ASSERT_EQ(info.SetType(type), B_OK);
 }
 
 } // namespace trackertest

@@ -35,4 +35,7 @@ std::vector<std::string> LogItems(const std::string& log, const std::string& kin
 // it in ASSERT_NO_FATAL_FAILURE.
 void InstallViewer(const char* appSignature, const char* docType, std::string* log);
 
+// Writes a file of the given content and type (through assertions, as above).
+void WriteTypedFile(const std::string& path, const char* type, const std::string& content = "");
+
 } // namespace trackertest
