@@ -8,6 +8,7 @@
 #include "BMenu.h"
 #include "BMenuItem.h"
 #include "QtSupport.h"
+#include "StyleSupport.h"
 #include "ViewBacking.h"
 
 class MenuFieldButton : public QPushButton {
@@ -86,23 +87,7 @@ void BMenuField::_Layout()
 
 void BMenuField::Draw(BRect)
 {
-	if (fLabel.empty())
-		return;
-	font_height fh;
-	GetFontHeight(&fh);
-	BRect bounds = Bounds();
-	float width = StringWidth(fLabel.c_str());
-	float x = 0;
-	if (fAlignment == B_ALIGN_RIGHT)
-		x = fDivider - width - 4;
-	else if (fAlignment == B_ALIGN_CENTER)
-		x = std::floor((fDivider - width) / 2);
-	float y = std::floor((bounds.Height() + 1 + fh.ascent - fh.descent) / 2);
-	PushState();
-	if (!fEnabled)
-		SetHighColor(tint_color(HighColor(), B_LIGHTEN_1_TINT));
-	DrawString(fLabel.c_str(), BPoint(x, y));
-	PopState();
+	style_support::draw_divider_label(this, fLabel.c_str(), fDivider, fAlignment, fEnabled);
 }
 
 void BMenuField::FrameResized(float, float)

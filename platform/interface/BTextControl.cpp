@@ -7,6 +7,7 @@
 #include "BTextView.h"
 #include "BWindow.h"
 #include "Clock.h"
+#include "StyleSupport.h"
 
 // The text view of a text control: passes clicks, changes and Enter to the
 // control.
@@ -107,23 +108,7 @@ void BTextControl::Draw(BRect)
 		StrokeRect(frame.InsetByCopy(1, 1));
 	}
 	PopState();
-	if (label == nullptr || label[0] == '\0')
-		return;
-	font_height fh;
-	GetFontHeight(&fh);
-	BRect bounds = Bounds();
-	float width = StringWidth(label);
-	float x = 0;
-	if (fLabelAlignment == B_ALIGN_RIGHT)
-		x = fDivider - width - 4;
-	else if (fLabelAlignment == B_ALIGN_CENTER)
-		x = std::floor((fDivider - width) / 2);
-	float y = std::floor((bounds.Height() + 1 + fh.ascent - fh.descent) / 2);
-	PushState();
-	if (!IsEnabled())
-		SetHighColor(tint_color(HighColor(), B_LIGHTEN_1_TINT));
-	DrawString(label, BPoint(x, y));
-	PopState();
+	style_support::draw_divider_label(this, label, fDivider, fLabelAlignment, IsEnabled());
 }
 
 void BTextControl::MouseDown(BPoint)

@@ -120,4 +120,26 @@ void preferred_size(const BView* view, ControlKind kind, const char* label, floa
 		*height = std::ceil(h) - 1;
 }
 
+void draw_divider_label(BView* view, const char* label, float divider, alignment align,
+	bool enabled)
+{
+	if (label == nullptr || label[0] == '\0')
+		return;
+	font_height fh;
+	view->GetFontHeight(&fh);
+	BRect bounds = view->Bounds();
+	float width = view->StringWidth(label);
+	float x = 0;
+	if (align == B_ALIGN_RIGHT)
+		x = divider - width - 4;
+	else if (align == B_ALIGN_CENTER)
+		x = std::floor((divider - width) / 2);
+	float y = std::floor((bounds.Height() + 1 + fh.ascent - fh.descent) / 2);
+	view->PushState();
+	if (!enabled)
+		view->SetHighColor(tint_color(view->HighColor(), B_LIGHTEN_1_TINT));
+	view->DrawString(label, BPoint(x, y));
+	view->PopState();
+}
+
 } // namespace style_support

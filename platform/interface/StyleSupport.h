@@ -2,6 +2,7 @@
 // inside a view's Draw.
 #pragma once
 
+#include "InterfaceDefs.h"
 #include "SupportDefs.h"
 
 class BView;
@@ -17,5 +18,9 @@ void draw_control(BView* view, ControlKind kind, const char* label, bool on, boo
 // The size a control of the kind needs for label with the view's font.
 void preferred_size(const BView* view, ControlKind kind, const char* label, float* width,
 	float* height);
+// Draws a label in the room left of divider, placed there as align says and
+// centred in the view's height; lighter when not enabled. No label, nothing.
+void draw_divider_label(BView* view, const char* label, float divider, alignment align,
+	bool enabled);
 
 } // namespace style_support
