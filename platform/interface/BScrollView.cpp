@@ -1,6 +1,7 @@
 #include "BScrollView.h"
 
 #include "BScrollBar.h"
+#include "StyleSupport.h"
 
 namespace {
 
@@ -60,14 +61,8 @@ void BScrollView::Draw(BRect)
 	BRect r = Bounds();
 	PushState();
 	if (fBorder == B_FANCY_BORDER) {
-		SetHighColor(tint_color(ViewColor(), B_DARKEN_2_TINT));
-		StrokeLine(r.LeftBottom(), r.LeftTop());
-		StrokeLine(r.RightTop());
-		SetHighColor(tint_color(ViewColor(), B_LIGHTEN_MAX_TINT));
-		StrokeLine(r.RightTop() + BPoint(0, 1), r.RightBottom());
-		StrokeLine(r.LeftBottom() + BPoint(1, 0));
-		SetHighColor(tint_color(ViewColor(), B_DARKEN_4_TINT));
-		StrokeRect(r.InsetByCopy(1, 1));
+		style_support::draw_sunken_frame(this, r, B_DARKEN_2_TINT, B_LIGHTEN_MAX_TINT,
+			B_DARKEN_4_TINT);
 	} else if (fBorder == B_PLAIN_BORDER) {
 		SetHighColor(tint_color(ViewColor(), B_DARKEN_3_TINT));
 		StrokeRect(r);

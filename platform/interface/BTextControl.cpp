@@ -98,14 +98,8 @@ void BTextControl::Draw(BRect)
 		StrokeRect(frame);
 		StrokeRect(frame.InsetByCopy(1, 1));
 	} else {
-		SetHighColor(tint_color(ViewColor(), B_DARKEN_2_TINT));
-		StrokeLine(frame.LeftBottom(), frame.LeftTop());
-		StrokeLine(frame.RightTop());
-		SetHighColor(tint_color(ViewColor(), B_LIGHTEN_2_TINT));
-		StrokeLine(frame.RightTop() + BPoint(0, 1), frame.RightBottom());
-		StrokeLine(frame.LeftBottom() + BPoint(1, 0));
-		SetHighColor(tint_color(ViewColor(), B_DARKEN_1_TINT));
-		StrokeRect(frame.InsetByCopy(1, 1));
+		style_support::draw_sunken_frame(this, frame, B_DARKEN_2_TINT, B_LIGHTEN_2_TINT,
+			B_DARKEN_1_TINT);
 	}
 	PopState();
 	style_support::draw_divider_label(this, label, fDivider, fLabelAlignment, IsEnabled());

@@ -120,6 +120,18 @@ void preferred_size(const BView* view, ControlKind kind, const char* label, floa
 		*height = std::ceil(h) - 1;
 }
 
+void draw_sunken_frame(BView* view, BRect rect, float shadow, float light, float inner)
+{
+	view->SetHighColor(tint_color(view->ViewColor(), shadow));
+	view->StrokeLine(rect.LeftBottom(), rect.LeftTop());
+	view->StrokeLine(rect.RightTop());
+	view->SetHighColor(tint_color(view->ViewColor(), light));
+	view->StrokeLine(rect.RightTop() + BPoint(0, 1), rect.RightBottom());
+	view->StrokeLine(rect.LeftBottom() + BPoint(1, 0));
+	view->SetHighColor(tint_color(view->ViewColor(), inner));
+	view->StrokeRect(rect.InsetByCopy(1, 1));
+}
+
 void draw_divider_label(BView* view, const char* label, float divider, alignment align,
 	bool enabled)
 {

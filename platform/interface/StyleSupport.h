@@ -2,6 +2,7 @@
 // inside a view's Draw.
 #pragma once
 
+#include "BRect.h"
 #include "InterfaceDefs.h"
 #include "SupportDefs.h"
 
@@ -20,6 +21,10 @@ void preferred_size(const BView* view, ControlKind kind, const char* label, floa
 	float* height);
 // Draws a label in the room left of divider, placed there as align says and
 // centred in the view's height; lighter when not enabled. No label, nothing.
+// A sunken frame on rect in tints of the view colour: left and top edges in
+// the shadow tint, right and bottom in the light tint, and rect inset by one
+// in the inner tint. Leaves the high colour changed.
+void draw_sunken_frame(BView* view, BRect rect, float shadow, float light, float inner);
 void draw_divider_label(BView* view, const char* label, float divider, alignment align,
 	bool enabled);
 
