@@ -151,6 +151,13 @@ std::string MountPoint(dev_t device)
 		if (stat(mount.second.c_str(), &st) == 0 && st.st_dev == device)
 			found = mount.second;
 	}
+	if (!found.empty())
+		return found;
+	// Inside a chroot or a container the mount of the root folder may lie
+	// outside what the mount table shows; the root folder then stands for it.
+	struct stat root;
+	if (stat("/", &root) == 0 && root.st_dev == device)
+		found = "/";
 	return found;
 }
 
