@@ -63,6 +63,15 @@ Recorder* MakeRecorder()
 	return window;
 }
 
+// A 151 by 101 text view at the window's top left; the caller holds its lock.
+BTextView* AddTextView(BWindow* window)
+{
+	BTextView* view = new BTextView(BRect(0, 0, 150, 100), "text", BRect(2, 2, 148, 98),
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	window->AddChild(view);
+	return view;
+}
+
 BPoint center_of(BView* view)
 {
 	BRect frame = view->ConvertToScreen(view->Bounds());
@@ -660,9 +669,7 @@ TEST(TextViews, TextSelectionAndLimitsInBytes)
 {
 	BWindow* window = MakeWindow();
 	window->Lock();
-	BTextView* view = new BTextView(BRect(0, 0, 150, 100), "text", BRect(2, 2, 148, 98),
-		B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	window->AddChild(view);
+	BTextView* view = AddTextView(window);
 	view->SetText("Grüße");  // ü and ß are two bytes each
 	EXPECT_EQ(view->TextLength(), 7);
 	view->Select(2, 4);
@@ -713,9 +720,7 @@ TEST(TextViews, EditingCommandsGoThroughTheClipboard)
 {
 	BWindow* window = MakeWindow();
 	window->Lock();
-	BTextView* view = new BTextView(BRect(0, 0, 150, 100), "text", BRect(2, 2, 148, 98),
-		B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	window->AddChild(view);
+	BTextView* view = AddTextView(window);
 	view->SetText("alarm at noon");
 	view->MakeFocus(true);
 	view->Select(0, 5);
