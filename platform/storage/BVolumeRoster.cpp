@@ -15,6 +15,11 @@ std::vector<dev_t> mounted_devices()
 {
 	std::vector<dev_t> devices;
 	std::set<dev_t> seen;
+	// The root folder's device first: inside a chroot or a container its
+	// mount may be missing from the mount table.
+	struct stat root;
+	if (stat("/", &root) == 0 && seen.insert(root.st_dev).second)
+		devices.push_back(root.st_dev);
 	for (const auto& mount : storage_paths::Mounts()) {
 		if (seen.insert(mount.first).second)
 			devices.push_back(mount.first);
