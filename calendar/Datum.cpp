@@ -179,16 +179,7 @@ Datum::Datum(const char* text, bool verbose)
 	int hours, minutes, seconds;
 	ReadTimeFields(clean, hours, minutes, seconds);
 
-	struct tm tm;
-	memset(&tm, 0, sizeof(tm));
-	tm.tm_year = year - 1900;
-	tm.tm_mon = month - 1;
-	tm.tm_mday = day;
-	tm.tm_hour = hours;
-	tm.tm_min = minutes;
-	tm.tm_sec = seconds;
-	tm.tm_isdst = -1;
-	time_t value = mktime(&tm);
+	time_t value = time_t(local_time_seconds(year, month, day, hours, minutes, seconds));
 	if (verbose)
 		diagnostic("Datum: '%s' -> '%s' (order %d) -> %ld\n", text, clean, int(fDFormat),
 			long(value));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Clock.h"
 #include "QueryPattern.h"
 
 namespace {
@@ -150,15 +151,7 @@ bool QueryNode::ValueNumber(const std::string& text, type_code domain, long doub
 	if (*t != '\0' || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23
 		|| minute > 59 || second > 60 || hour < 0 || minute < 0 || second < 0)
 		return false;
-	struct tm fields = {};
-	fields.tm_year = year - 1900;
-	fields.tm_mon = month - 1;
-	fields.tm_mday = day;
-	fields.tm_hour = hour;
-	fields.tm_min = minute;
-	fields.tm_sec = second;
-	fields.tm_isdst = -1;
-	time_t seconds = mktime(&fields);
+	time_t seconds = time_t(local_time_seconds(year, month, day, hour, minute, second));
 	if (seconds == time_t(-1) && !(year == 1969 && month == 12 && day == 31))
 		return false;
 	*number = static_cast<long double>(seconds);

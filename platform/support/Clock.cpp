@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 namespace {
@@ -67,4 +68,17 @@ void clear_real_time_clock_override()
 bool real_time_clock_is_overridden()
 {
 	return sOverridden.load();
+}
+
+int64 local_time_seconds(int year, int month, int day, int hour, int minute, int second)
+{
+	struct tm fields = {};
+	fields.tm_year = year - 1900;
+	fields.tm_mon = month - 1;
+	fields.tm_mday = day;
+	fields.tm_hour = hour;
+	fields.tm_min = minute;
+	fields.tm_sec = second;
+	fields.tm_isdst = -1;
+	return int64(mktime(&fields));
 }

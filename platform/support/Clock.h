@@ -11,6 +11,11 @@ bigtime_t real_time_clock_usecs();
 // Microseconds of a monotonic clock; never pinned.
 bigtime_t system_time();
 
+// Seconds since the epoch of a local date and time (month 1-12) in the
+// process's zone, daylight saving time decided by the zone; -1 when the C
+// library cannot represent it (as mktime).
+int64 local_time_seconds(int year, int month, int day, int hour, int minute, int second);
+
 // Pins the clock of this process at a moment; it stands still until changed.
 void set_real_time_clock_override(int64 secondsSinceEpoch);
 // Lets the clock of this process run again from the real time.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "Clock.h"
+
 namespace attr_text {
 
 namespace {
@@ -49,7 +51,6 @@ bool parse_time(const char* text, int64* value)
 {
 	if (parse_int(text, INT32_MIN, INT32_MAX, value))
 		return true;
-	struct tm fields = {};
 	int year, month, day, hour = 0, minute = 0, second = 0;
 	char rest = 0;
 	int n = sscanf(text, "%d-%d-%d%*[ T]%d:%d:%d%c", &year, &month, &day, &hour, &minute,
@@ -58,14 +59,7 @@ bool parse_time(const char* text, int64* value)
 		return false;
 	if (n == 3 && sscanf(text, "%d-%d-%d%c", &year, &month, &day, &rest) != 3)
 		return false;
-	fields.tm_year = year - 1900;
-	fields.tm_mon = month - 1;
-	fields.tm_mday = day;
-	fields.tm_hour = hour;
-	fields.tm_min = minute;
-	fields.tm_sec = second;
-	fields.tm_isdst = -1;
-	time_t seconds = mktime(&fields);
+	time_t seconds = time_t(local_time_seconds(year, month, day, hour, minute, second));
 	if (seconds == time_t(-1) || seconds < INT32_MIN || seconds > INT32_MAX)
 		return false;
 	*value = seconds;

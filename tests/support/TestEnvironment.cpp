@@ -141,13 +141,5 @@ TzGuard::~TzGuard()
 
 int64 LocalTime(int year, int month, int day, int hour, int minute, int second)
 {
-	struct tm fields = {};
-	fields.tm_year = year - 1900;
-	fields.tm_mon = month - 1;
-	fields.tm_mday = day;
-	fields.tm_hour = hour;
-	fields.tm_min = minute;
-	fields.tm_sec = second;
-	fields.tm_isdst = -1;
-	return int64(mktime(&fields));
+	return local_time_seconds(year, month, day, hour, minute, second);
 }

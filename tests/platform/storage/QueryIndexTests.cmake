@@ -30,7 +30,8 @@ if(AGENDO_FUZZ_WORKS)
     ${CMAKE_CURRENT_LIST_DIR}/QueryParserFuzzer.cpp
     ${CMAKE_SOURCE_DIR}/platform/storage/QueryParser.cpp
     ${CMAKE_SOURCE_DIR}/platform/storage/QueryNode.cpp
-    ${CMAKE_SOURCE_DIR}/platform/storage/QueryPattern.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/storage/QueryPattern.cpp
+    ${CMAKE_SOURCE_DIR}/platform/support/Clock.cpp)
   add_custom_command(OUTPUT ${query_fuzzer}
     COMMAND ${AGENDO_FUZZ_CXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
       -I${CMAKE_SOURCE_DIR}/platform/support -I${CMAKE_SOURCE_DIR}/platform/storage
@@ -40,6 +41,7 @@ if(AGENDO_FUZZ_WORKS)
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryParser.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryNode.h
       ${CMAKE_SOURCE_DIR}/platform/storage/QueryPattern.h
+      ${CMAKE_SOURCE_DIR}/platform/support/Clock.h
     COMMENT "Building the query parser fuzzer with clang"
     VERBATIM)
   add_custom_target(query_parser_fuzzer ALL DEPENDS ${query_fuzzer})
