@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <string>
 
+#include <QCursor>
 #include <QImage>
 #include <QSocketNotifier>
 
 #include "BArchivable.h"
 #include "BMessage.h"
+#include "BPopUpMenu.h"
 #include "BView.h"
 #include "Diagnostics.h"
 #include "MessageBus.h"
@@ -23,6 +25,7 @@
 #include "ReplicantWindow.h"
 #include "SystemTrayProbe.h"
 #include "TrayIcon.h"
+#include "TrayMenu.h"
 #include "ViewBacking.h"
 
 namespace {
@@ -270,6 +273,8 @@ status_t ReplicantHost::Install(BMessage* archive)
 	fIcon = new TrayIcon(this);
 	fIcon->SetToolTip(fItemName.c_str());
 	RefreshIcon();
+	if (fIcon->ExportsMenu())
+		CaptureMenu();
 	fIcon->Show();
 	return B_OK;
 }
@@ -296,6 +301,8 @@ void ReplicantHost::RemoveItemNow()
 		delete fIcon;
 		fIcon = nullptr;
 	}
+	delete fMenu;
+	fMenu = nullptr;
 	if (fWindow != nullptr) {
 		BWindow* window = fWindow;
 		fWindow = nullptr;
@@ -335,6 +342,12 @@ bool ReplicantHost::QuitRequested()
 
 void ReplicantHost::Clicked(uint32 buttons, float screenX, float screenY)
 {
+	PressView(buttons, screenX, screenY);
+	RefreshIcon();
+}
+
+void ReplicantHost::PressView(uint32 buttons, float screenX, float screenY)
+{
 	if (fView == nullptr || fWindow == nullptr || fRemoving)
 		return;
 	BRect bounds = fView->Bounds();
@@ -361,7 +374,41 @@ void ReplicantHost::Clicked(uint32 buttons, float screenX, float screenY)
 	if (fView != nullptr && fWindow != nullptr)
 		fView->MouseUp(where);
 	fWindow->Unlock();
+}
+
+void ReplicantHost::CaptureMenu()
+{
+	if (fIcon == nullptr || fView == nullptr)
+		return;
+	TrayMenu menu;
+	set_popup_menu_redirect([&menu](BPopUpMenu* popUp, BPoint) -> BMenuItem* {
+		menu.Capture(popUp);
+		return nullptr;
+	});
+	QPoint pointer = QCursor::pos();
+	PressView(B_SECONDARY_MOUSE_BUTTON, float(pointer.x()), float(pointer.y()));
+	set_popup_menu_redirect(nullptr);
+	if (fMenu == nullptr)
+		fMenu = new TrayMenu();
+	*fMenu = menu;
+	fIcon->SetMenu(menu);
+}
+
+void ReplicantHost::ChooseMenuItem(int32 id)
+{
+	if (fMenu == nullptr || fView == nullptr)
+		return;
+	// The view opens its menu again, and the item the host named is chosen
+	// in it, as if the user had chosen it there.
+	TrayMenu chosenFrom = *fMenu;
+	set_popup_menu_redirect([&chosenFrom, id](BPopUpMenu* popUp, BPoint) {
+		return chosenFrom.ItemFor(id, popUp);
+	});
+	QPoint pointer = QCursor::pos();
+	PressView(B_SECONDARY_MOUSE_BUTTON, float(pointer.x()), float(pointer.y()));
+	set_popup_menu_redirect(nullptr);
 	RefreshIcon();
+	CaptureMenu();
 }
 
 void ReplicantHost::RefreshIcon()
@@ -371,4 +418,6 @@ void ReplicantHost::RefreshIcon()
 	QImage picture = ViewBacking::Grab(fView->Backing()->Widget());
 	if (!picture.isNull())
 		fIcon->SetPicture(picture);
+	const char* tip = fView->ToolTipText();
+	fIcon->SetToolTip(tip != nullptr ? tip : fItemName.c_str());
 }

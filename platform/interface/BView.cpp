@@ -786,6 +786,13 @@ void BView::SetLowColor(rgb_color color) { fState->low = color; _DrawingStateCha
 void BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a) { SetLowColor(make_color(r, g, b, a)); }
 rgb_color BView::LowColor() const { return fState->low; }
 
+void BView::SetToolTip(const char* text)
+{
+	fToolTip = text != nullptr ? text : "";
+	if (fBacking != nullptr && fBacking->Widget() != nullptr)
+		fBacking->Widget()->setToolTip(QString::fromStdString(fToolTip));
+}
+
 void BView::SetViewColor(rgb_color color)
 {
 	fState->view = color;

@@ -29,11 +29,24 @@ public:
 	void StopTray();
 	bool StartTray(std::string* error);
 
+	// A StatusNotifierItem tray instead of trayer: a session bus of its
+	// own (DBUS_SESSION_BUS_ADDRESS points at it while the session runs),
+	// status-notifier-watcher and gtk-sni-tray-standalone as the host.
+	static std::string MissingSniPrograms();
+	bool StartSniTray(std::string* error);
+	// Ends the host (the bus and the watcher stay); StartSniHost brings
+	// one up again.
+	void StopSniHost();
+	bool StartSniHost(std::string* error);
+	const std::string& BusAddress() const { return fBusAddress; }
+
 	const std::string& Display() const { return fDisplay; }
 
 	// Runs an X tool to its end; its exit status, or -1.
 	int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
 	bool Capture(Screenshot* shot);
+	// Writes the screen into a PNG file (kept as test output).
+	bool SavePicture(const std::string& path);
 
 private:
 	void SaveVariable(const char* name);
@@ -41,6 +54,9 @@ private:
 	std::string fDisplay;
 	pid_t fServer = -1;
 	pid_t fTray = -1;
+	pid_t fBus = -1;
+	pid_t fWatcher = -1;
+	std::string fBusAddress;
 	std::vector<std::pair<std::string, std::pair<bool, std::string>>> fSaved;
 };
 
