@@ -55,7 +55,9 @@ EvCLink* PulseClock::DueAlarm(const BList* list) const
 		EvCLink* entry = static_cast<EvCLink*>(list->ItemAt(i));
 		// Seconds since the alarm's time of day, counted back over midnight:
 		// an alarm at 23:59:59 is one second late at 00:00:00.
-		int64 late = (int64(fSecondsOfDay) - int64(entry->fAlarmSec)) % kSecondsPerDay;
+		// The alarm second of an alarm that falls before its start's midnight
+		// is negative (stored as unsigned).
+		int64 late = (int64(fSecondsOfDay) - int64(int32(entry->fAlarmSec))) % kSecondsPerDay;
 		if (late < 0)
 			late += kSecondsPerDay;
 		if (late <= kAlarmTolerance)
@@ -66,10 +68,7 @@ EvCLink* PulseClock::DueAlarm(const BList* list) const
 
 void PulseClock::MoveBack(EvCLink* entry)
 {
-	// Within the day, so that an alarm just after midnight does not wrap
-	// to a huge second.
-	entry->fAlarmSec = entry->fAlarmSec >= 5 ? entry->fAlarmSec - 5
-		: entry->fAlarmSec + kSecondsPerDay - 5;
+	entry->fAlarmSec -= 5;
 }
 
 void PulseClock::Fired(EvCLink* entry, int32 now)
