@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -139,6 +140,21 @@ protected:
 		return false;
 	}
 
+	// Visible windows of the watcher program (its own window and its alerts).
+	int VisibleWatcherWindows()
+	{
+		std::string ids;
+		if (fSession.Run({"xdotool", "search", "--onlyvisible", "--classname", "Vigilbar"}, &ids)
+			!= 0)
+			return 0;
+		int count = 0;
+		std::istringstream lines(ids);
+		std::string id;
+		while (std::getline(lines, id))
+			count += !id.empty();
+		return count;
+	}
+
 	void SavePicture(const char* name)
 	{
 		std::string path = std::string(AGENDO_TEST_OUTPUT_DIR) + "/" + name;
@@ -154,22 +170,30 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 {
 	{
 		Prefs prefs;
-		BRect remembered(300, 200, 645, 280);
+		// Within the display's 320 x 200, the Quit button on it, clear of the alert.
+		BRect remembered(10, 5, 355, 85);
 		ASSERT_TRUE(prefs.PutRect(PREFS_OWN_FRAME, &remembered));
 	}
 	StartWatcher();
 	Geometry window;
 	ASSERT_TRUE(WaitFor([&]() { return FindWindow("Event-DaemonWin", &window); }, 30000))
 		<< testenv::ReadFile(testenv::Root() + "/vigilbar.out");
-	EXPECT_EQ(window.x, 300);
-	EXPECT_EQ(window.y, 200);
-	EXPECT_EQ(window.width, 345);
-	EXPECT_EQ(window.height, 80);
+	EXPECT_EQ(window.x, 10);
+	EXPECT_EQ(window.y, 5);
+	EXPECT_EQ(window.width, 346) << "345 wide from its left to its right pixel";
+	EXPECT_EQ(window.height, 81);
 	SavePicture("own-window-on-display.png");
 	int code = -1;
 	EXPECT_FALSE(WatcherEnded(&code)) << "the program runs while its window is shown";
 	BDeskbar deskbar;
 	EXPECT_FALSE(deskbar.HasItem("Vigilbar"));
+
+	// The alert that tells why (the error's text) holds the other windows
+	// until it is answered.
+	ASSERT_TRUE(WaitFor([&]() { return VisibleWatcherWindows() == 2; }))
+		<< VisibleWatcherWindows() << " windows";
+	ASSERT_EQ(fSession.Run({"xdotool", "key", "Return"}), 0);
+	ASSERT_TRUE(WaitFor([&]() { return VisibleWatcherWindows() == 1; }));
 
 	// A tray comes up; the Quit button ends the program, which installs its item.
 	std::string error;
@@ -185,7 +209,7 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 	EXPECT_FALSE(FindWindow("Event-DaemonWin", &window));
 	{
 		Prefs prefs;
-		EXPECT_EQ(prefs.fOwnFrame.LeftTop(), BPoint(300, 200)) << "the place is remembered";
+		EXPECT_EQ(prefs.fOwnFrame.LeftTop(), BPoint(10, 5)) << "the place is remembered";
 	}
 	EXPECT_EQ(deskbar.RemoveItem("Vigilbar"), B_OK);
 	EXPECT_TRUE(WaitFor([]() { return WatcherProcesses().empty(); }, 10000));
