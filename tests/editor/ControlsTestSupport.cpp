@@ -78,6 +78,18 @@ void SetStoredDateOrder(int32 order)
 		ssize_t(sizeof(order)));
 }
 
+::testing::AssertionResult ColorsMatchExactly(rgb_color expected, rgb_color actual)
+{
+	if (expected.red == actual.red && expected.green == actual.green
+		&& expected.blue == actual.blue && expected.alpha == actual.alpha)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure()
+		<< "expected (" << int(expected.red) << ", " << int(expected.green) << ", "
+		<< int(expected.blue) << ", " << int(expected.alpha) << ") but got ("
+		<< int(actual.red) << ", " << int(actual.green) << ", " << int(actual.blue) << ", "
+		<< int(actual.alpha) << ")";
+}
+
 std::string RenderToFile(BWindow* window, const std::string& name)
 {
 	std::filesystem::create_directories(AGENDO_TEST_OUTPUT_DIR);

@@ -3,11 +3,14 @@
 // renderings.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "BMessage.h"
 #include "BWindow.h"
+#include "rgb_color.h"
 
 namespace controls_test {
 
@@ -33,6 +36,9 @@ void UseLanguage(const char* language);
 
 // The user's date order, as the settings file holds it.
 void SetStoredDateOrder(int32 order);
+
+// Equal colours, alpha included, with a readable failure.
+::testing::AssertionResult ColorsMatchExactly(rgb_color expected, rgb_color actual);
 
 // Renders the window into the test output folder; returns the path.
 std::string RenderToFile(BWindow* window, const std::string& name);
