@@ -7,7 +7,8 @@ modules=$1
 need=""
 /usr/bin/python3 -c "import icalendar, dateutil" 2>/dev/null || need="$need python3-icalendar python3-dateutil"
 pkg-config --exists libical 2>/dev/null || need="$need libical-dev"
-{ command -v node && command -v npm; } >/dev/null 2>&1 || need="$need nodejs npm"
+command -v node >/dev/null 2>&1 || need="$need nodejs"
+command -v npm >/dev/null 2>&1 || need="$need npm"
 if [ -n "$need" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
