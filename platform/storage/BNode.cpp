@@ -12,17 +12,13 @@
 #include "BEntry.h"
 #include "IndexUpdates.h"
 #include "PathUtils.h"
+#include "StoreReference.h"
 
 namespace {
 
 constexpr char kPrefix[] = "user.";
 constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
 constexpr size_t kXattrNameMax = 255;
-
-// A value kept in the store: type code, this marker, the size (8 bytes,
-// most significant first) and the SHA-256 of the value.
-constexpr char kMarker[8] = {'\0', 'A', 'G', 'S', 'T', 'O', 'R', '\1'};
-constexpr size_t kReferenceSize = 4 + sizeof(kMarker) + 8 + AttrStore::kHashSize;
 
 bool xattr_name(const char* name, std::string* full)
 {
@@ -40,36 +36,18 @@ status_t name_status(const char* name)
 	return (!name || !*name) ? B_BAD_VALUE : B_NAME_TOO_LONG;
 }
 
-void put_type(std::string* out, type_code type)
-{
-	out->push_back(char(type >> 24));
-	out->push_back(char(type >> 16));
-	out->push_back(char(type >> 8));
-	out->push_back(char(type));
-}
-
 type_code get_type(const std::string& raw)
 {
 	const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.data());
 	return (type_code(b[0]) << 24) | (type_code(b[1]) << 16) | (type_code(b[2]) << 8) | b[3];
 }
 
-bool is_reference(const std::string& raw)
+void put_type(std::string* out, type_code type)
 {
-	return raw.size() == kReferenceSize && memcmp(raw.data() + 4, kMarker, sizeof(kMarker)) == 0;
-}
-
-uint64 reference_size(const std::string& raw)
-{
-	uint64 size = 0;
-	for (size_t i = 0; i < 8; i++)
-		size = (size << 8) | uint8(raw[4 + sizeof(kMarker) + i]);
-	return size;
-}
-
-std::string reference_hash(const std::string& raw)
-{
-	return raw.substr(4 + sizeof(kMarker) + 8, AttrStore::kHashSize);
+	out->push_back(char(type >> 24));
+	out->push_back(char(type >> 16));
+	out->push_back(char(type >> 8));
+	out->push_back(char(type));
 }
 
 // The raw extended attribute; B_ENTRY_NOT_FOUND when missing.
@@ -105,12 +83,22 @@ status_t read_value(int fd, const char* name, type_code* type, std::string* byte
 	if (raw.size() < 4)
 		return B_BAD_DATA;
 	*type = get_type(raw);
-	if (is_reference(raw)) {
-		if (size)
-			*size = reference_size(raw);
-		if (sizeOnly)
-			return B_OK;
-		return AttrStore::Get(reference_hash(raw), reference_size(raw), bytes);
+	StoreReference reference;
+	if (StoreReference::Decode(raw, &reference)) {
+		// The reference came with the file and may claim anything: the store
+		// file must agree before its size is believed or memory set aside.
+		if (!reference.Plausible())
+			return B_BAD_DATA;
+		if (sizeOnly) {
+			status = AttrStore::Check(reference.hash, reference.size);
+			if (status == B_OK && size)
+				*size = reference.size;
+			return status;
+		}
+		status = AttrStore::Get(reference.hash, reference.size, bytes);
+		if (status == B_OK && size)
+			*size = reference.size;
+		return status;
 	}
 	if (size)
 		*size = raw.size() - 4;
@@ -137,25 +125,21 @@ status_t write_value(int fd, const char* name, type_code type, const std::string
 	raw += bytes;
 	// An inline value that reads like a reference is stored out of line, so
 	// that the two can never be confused.
-	bool inlineOk = !is_reference(raw);
+	bool inlineOk = !StoreReference::Matches(raw);
 	if (inlineOk) {
 		if (fsetxattr(fd, full.c_str(), raw.data(), raw.size(), 0) == 0)
 			return B_OK;
 		if (!refused_for_size(errno))
 			return status_from_errno(errno);
 	}
-	std::string hash;
-	status_t status = AttrStore::Put(bytes, &hash);
+	StoreReference reference;
+	reference.type = type;
+	reference.size = bytes.size();
+	status_t status = AttrStore::Put(bytes, &reference.hash);
 	if (status != B_OK)
 		return status;
-	std::string reference;
-	put_type(&reference, type);
-	reference.append(kMarker, sizeof(kMarker));
-	uint64 size = bytes.size();
-	for (int shift = 56; shift >= 0; shift -= 8)
-		reference.push_back(char(size >> shift));
-	reference += hash;
-	if (fsetxattr(fd, full.c_str(), reference.data(), reference.size(), 0) != 0)
+	std::string encoded = reference.Encode();
+	if (fsetxattr(fd, full.c_str(), encoded.data(), encoded.size(), 0) != 0)
 		return refused_for_size(errno) ? B_DEVICE_FULL : status_from_errno(errno);
 	return B_OK;
 }
@@ -364,9 +348,11 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return fStatus;
 	if (!info)
 		return B_BAD_VALUE;
-	type_code type;
+	type_code type = 0;
 	uint64 size = 0;
 	status_t status = read_value(fFd, name, &type, nullptr, true, &size);
+	if (status == B_BAD_DATA && type != 0)
+		info->type = type;
 	if (status != B_OK)
 		return status;
 	info->type = type;
