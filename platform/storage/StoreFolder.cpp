@@ -153,6 +153,8 @@ void each_entry(int fd, Use use)
 		close(copy);
 		return;
 	}
+	// The copy shares its position with fd: start from the top.
+	rewinddir(dir);
 	while (struct dirent* entry = readdir(dir)) {
 		if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
 			use(entry->d_name);
@@ -359,6 +361,11 @@ status_t StoreFolder::Write(const std::string& bytes, std::string* hash)
 	status = write_all(fd.fd, bytes.data(), bytes.size());
 	if (status == B_OK && fsync(fd.fd) != 0)
 		status = status_from_errno(errno);
+	// Whatever else holds the name (a folder, a special file) makes way.
+	struct stat st;
+	if (status == B_OK && fstatat(prefix.fd, hex.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+		&& S_ISDIR(st.st_mode))
+		unlinkat(prefix.fd, hex.c_str(), AT_REMOVEDIR);
 	if (status == B_OK && renameat(prefix.fd, temp.c_str(), prefix.fd, hex.c_str()) != 0)
 		status = status_from_errno(errno);
 	if (status != B_OK) {
