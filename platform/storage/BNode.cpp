@@ -219,6 +219,12 @@ status_t BNode::OpenPath(const char* path, int openFlags)
 		return fStatus = status_from_errno(errno);
 	fFd = fd;
 	fPath = normal;
+	// A file opened through a link is the link's target: its attributes are
+	// indexed there. Folders keep the path they were opened by, so that the
+	// paths of their entries stay those the caller knows.
+	struct stat st;
+	if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
+		fPath = storage_paths::FollowLinks(normal);
 	return fStatus = B_OK;
 }
 
