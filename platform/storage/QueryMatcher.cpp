@@ -1,7 +1,9 @@
 #include "QueryMatcher.h"
 
 #include <cerrno>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "AttrReader.h"
 
@@ -118,9 +120,30 @@ void QueryMatcher::Check(const std::string& path, Result* result,
 	}
 	result->outcome = kMatch;
 	if (extra) {
+		// With several to read, one listing tells which are there at all.
+		thread_local char names[4096];
+		ssize_t listed = extra->size() > 1 ? llistxattr(path.c_str(), names, sizeof names) : -1;
+		std::string_view list(names, listed > 0 ? size_t(listed) : 0);
+		auto listedName = [&](const std::string& name) {
+			for (size_t at = 0; at < list.size();) {
+				size_t end = list.find('\0', at);
+				if (end == std::string_view::npos)
+					end = list.size();
+				std::string_view entry = list.substr(at, end - at);
+				if (entry.size() == name.size() + 5 && entry.substr(0, 5) == "user."
+					&& entry.substr(5) == name)
+					return true;
+				at = end + 1;
+			}
+			return false;
+		};
 		QueryAttrValue ignored;
-		for (const std::string& name : *extra)
-			source.GetAttr(name, &ignored);
+		for (const std::string& name : *extra) {
+			if (listed >= 0 && !listedName(name))
+				result->read.push_back({name, false, {}});
+			else
+				source.GetAttr(name, &ignored);
+		}
 	}
 }
 
