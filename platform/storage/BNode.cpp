@@ -7,39 +7,26 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "AttrReader.h"
 #include "AttrStore.h"
 #include "BDirectory.h"
 #include "BEntry.h"
 #include "IndexUpdates.h"
 #include "PathUtils.h"
-#include "StoreReference.h"
 
 namespace {
 
 constexpr char kPrefix[] = "user.";
 constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
-constexpr size_t kXattrNameMax = 255;
 
 bool xattr_name(const char* name, std::string* full)
 {
-	if (!name || !*name)
-		return false;
-	size_t length = strlen(name);
-	if (length + kPrefixLength > kXattrNameMax)
-		return false;
-	*full = std::string(kPrefix) + name;
-	return true;
+	return AttrReader::XattrName(name, full);
 }
 
 status_t name_status(const char* name)
 {
 	return (!name || !*name) ? B_BAD_VALUE : B_NAME_TOO_LONG;
-}
-
-type_code get_type(const std::string& raw)
-{
-	const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.data());
-	return (type_code(b[0]) << 24) | (type_code(b[1]) << 16) | (type_code(b[2]) << 8) | b[3];
 }
 
 void put_type(std::string* out, type_code type)
@@ -53,6 +40,16 @@ void put_type(std::string* out, type_code type)
 // The raw extended attribute; B_ENTRY_NOT_FOUND when missing.
 status_t read_xattr(int fd, const std::string& name, std::string* raw)
 {
+	// One call for a value that fits the buffer; a larger one is asked for
+	// its size first.
+	thread_local char buffer[AttrReader::kInlineBuffer];
+	ssize_t first = fgetxattr(fd, name.c_str(), buffer, sizeof buffer);
+	if (first >= 0) {
+		raw->assign(buffer, size_t(first));
+		return B_OK;
+	}
+	if (errno != ERANGE)
+		return status_from_errno(errno);
 	for (int attempt = 0; attempt < 8; attempt++) {
 		ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
 		if (size < 0)
@@ -80,31 +77,7 @@ status_t read_value(int fd, const char* name, type_code* type, std::string* byte
 	status_t status = read_xattr(fd, full, &raw);
 	if (status != B_OK)
 		return status;
-	if (raw.size() < 4)
-		return B_BAD_DATA;
-	*type = get_type(raw);
-	StoreReference reference;
-	if (StoreReference::Decode(raw, &reference)) {
-		// The reference came with the file and may claim anything: the store
-		// file must agree before its size is believed or memory set aside.
-		if (!reference.Plausible())
-			return B_BAD_DATA;
-		if (sizeOnly) {
-			status = AttrStore::Check(reference.hash, reference.size);
-			if (status == B_OK && size)
-				*size = reference.size;
-			return status;
-		}
-		status = AttrStore::Get(reference.hash, reference.size, bytes);
-		if (status == B_OK && size)
-			*size = reference.size;
-		return status;
-	}
-	if (size)
-		*size = raw.size() - 4;
-	if (!sizeOnly)
-		bytes->assign(raw, 4, std::string::npos);
-	return B_OK;
+	return AttrReader::Decode(raw, type, bytes, sizeOnly, size);
 }
 
 bool refused_for_size(int error)
@@ -125,21 +98,19 @@ status_t write_value(int fd, const char* name, type_code type, const std::string
 	raw += bytes;
 	// An inline value that reads like a reference is stored out of line, so
 	// that the two can never be confused.
-	bool inlineOk = !StoreReference::Matches(raw);
+	bool inlineOk = !AttrReader::IsReference(raw);
 	if (inlineOk) {
 		if (fsetxattr(fd, full.c_str(), raw.data(), raw.size(), 0) == 0)
 			return B_OK;
 		if (!refused_for_size(errno))
 			return status_from_errno(errno);
 	}
-	StoreReference reference;
-	reference.type = type;
-	reference.size = bytes.size();
-	status_t status = AttrStore::Put(bytes, &reference.hash);
+	std::string hash;
+	status_t status = AttrStore::Put(bytes, &hash);
 	if (status != B_OK)
 		return status;
-	std::string encoded = reference.Encode();
-	if (fsetxattr(fd, full.c_str(), encoded.data(), encoded.size(), 0) != 0)
+	std::string reference = AttrReader::Reference(type, bytes.size(), hash);
+	if (fsetxattr(fd, full.c_str(), reference.data(), reference.size(), 0) != 0)
 		return refused_for_size(errno) ? B_DEVICE_FULL : status_from_errno(errno);
 	return B_OK;
 }
