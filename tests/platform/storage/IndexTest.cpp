@@ -565,3 +565,29 @@ TEST(IndexTools, ReindexCountsFilesAndReportsWhatItSkipped)
 	EXPECT_EQ(skipped.exit, 0);
 	EXPECT_NE(skipped.err.find(closed + ": skipped"), std::string::npos) << skipped.err;
 }
+
+// addattr and query read dates the same strict way and name a refused value.
+TEST(IndexTools, ImpossibleDatesAreRefusedByName)
+{
+	std::string folder = MakeFolder("dates");
+	std::string file = folder + "/ev";
+	ASSERT_TRUE(testenv::WriteFile(file, ""));
+	ASSERT_EQ(RunTool("mkindex", {"-t", "time", "TEST:When"}).exit, 0);
+	ASSERT_EQ(RunTool("addattr", {"-t", "time", "TEST:When", "2025-03-14 09:30", file}).exit, 0);
+	for (const char* bad : {"2025-13-45", "2025-02-30 25:99", "24:00", "2025-01-10 24:00",
+			 "2025-02-29"}) {
+		ToolResult add = RunTool("addattr", {"-t", "time", "TEST:When", bad, file});
+		EXPECT_NE(add.exit, 0) << bad;
+		EXPECT_NE(add.err.find(std::string("\"") + bad + "\""), std::string::npos)
+			<< bad << ": " << add.err;
+		ToolResult query = RunTool("query", {std::string("TEST:When<'") + bad + "'"});
+		EXPECT_EQ(query.exit, 1) << bad;
+		EXPECT_NE(query.err.find(std::string("\"") + bad + "\" is not a time"), std::string::npos)
+			<< bad << ": " << query.err;
+	}
+	// The value first written is still there, and a good date finds it.
+	ToolResult found = RunTool("query", {"TEST:When<'2025-03-15'"});
+	EXPECT_EQ(found.exit, 0) << found.err;
+	EXPECT_EQ(found.out, file + "\n");
+	EXPECT_EQ(RunTool("query", {"TEST:When<'2025-03-14 09:29:59'"}).out, "");
+}
