@@ -1,6 +1,9 @@
 #include "AlarmTiming.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "Clock.h"
 #include "Datum.h"
@@ -37,14 +40,20 @@ int32 AlarmOffset(const char* alarm)
 	return 0;
 }
 
-int32 AlarmValue(const char* start, const char* alarm, uint32* alarmSec, int32* dayCount)
-{
-	if (alarm != nullptr && strcmp(alarm, "None") == 0)
-		return ALARM_NONE;
-	int32 lead = AlarmOffset(alarm);
+namespace {
 
+// The classification of AlarmValue for the start begin; start is its text
+// for the diagnostics (may be null).
+int32 Classify(const Datum& begin, const char* start, const char* alarm, uint32* alarmSec,
+	int32* dayCount)
+{
+	int32 lead = AlarmOffset(alarm);
 	Datum now{int32(real_time_clock())};
-	Datum begin(start != nullptr ? start : "");
+	char moment[24];
+	if (start == nullptr) {
+		snprintf(moment, sizeof moment, "@%ld", long(begin.fTime));
+		start = moment;
+	}
 
 	int32 days = int32(DayNumber(begin.fYear, begin.fMonth, begin.fDay)
 		- DayNumber(now.fYear, now.fMonth, now.fDay));
@@ -93,4 +102,43 @@ int32 AlarmValue(const char* start, const char* alarm, uint32* alarmSec, int32* 
 	if (days < 0)
 		return ALARM_PASSED;
 	return days == 0 ? ALARM_TODAY : ALARM_LATER;
+}
+
+// The zone's offset from UTC at a moment.
+long OffsetAt(int64 moment)
+{
+	time_t value = time_t(moment);
+	struct tm fields;
+	localtime_r(&value, &fields);
+	return fields.tm_gmtoff;
+}
+
+} // namespace
+
+int32 AlarmValue(const char* start, const char* alarm, uint32* alarmSec, int32* dayCount)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0)
+		return ALARM_NONE;
+	Datum begin(start != nullptr ? start : "");
+	return Classify(begin, start, alarm, alarmSec, dayCount);
+}
+
+int32 AlarmValueAt(int32 when, int style, const char* alarm, uint32* alarmSec, int32* dayCount)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0)
+		return ALARM_NONE;
+	// The text of a moment reads back as the same moment (its seconds
+	// dropped for style 1) wherever the zone keeps one offset for two days
+	// around it. Near a change of offset the text decides, as it always did.
+	const int64 kSteady = 2 * 86400;
+	time_t value = when;
+	struct tm fields;
+	localtime_r(&value, &fields);
+	if ((style != 0 && style != 1) || OffsetAt(int64(when) - kSteady) != fields.tm_gmtoff
+		|| OffsetAt(int64(when) + kSteady) != fields.tm_gmtoff) {
+		std::string text(Datum(when).Styled(style));
+		return AlarmValue(text.c_str(), alarm, alarmSec, dayCount);
+	}
+	Datum begin(style == 1 ? when - fields.tm_sec : when);
+	return Classify(begin, nullptr, alarm, alarmSec, dayCount);
 }

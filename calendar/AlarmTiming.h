@@ -21,3 +21,9 @@ int32 AlarmOffset(const char* alarm);
 // alarm's time of day in seconds, 'days' the days from today to the alarm;
 // either may be null, and each keeps the caller's preset where unset.
 int32 AlarmValue(const char* start, const char* alarm, uint32* alarmSec, int32* days);
+
+// AlarmValue for the start 'when' (a time value), with the result of the
+// date text Datum(when).Styled(style) (style 0 or 1, date order 0) without
+// writing and reading the text where the zone keeps one offset around it;
+// elsewhere through the text.
+int32 AlarmValueAt(int32 when, int style, const char* alarm, uint32* alarmSec, int32* days);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "AlarmTiming.h"
@@ -21,6 +23,7 @@
 #include "EvCLink.h"
 #include "EventFile.h"
 #include "FindDirectory.h"
+#include "entry_ref.h"
 
 namespace {
 
@@ -37,42 +40,50 @@ private:
 	int32 fSaved;
 };
 
-// Reads a text attribute of at least two bytes (text and NUL) into buffer;
-// false when it is missing, empty or unreadable.
-bool ReadText(const BNode& node, const char* name, char* buffer, size_t size)
+// An attribute of the entry the query returned last, as its check read it.
+struct Stored {
+	bool present = false;
+	type_code type = 0;
+	std::string bytes;
+};
+
+Stored ResultAttr(const BQuery& query, const char* name)
 {
-	attr_info info;
-	if (node.GetAttrInfo(name, &info) != B_OK || info.size <= 1)
+	Stored stored;
+	char buffer[2048];
+	const ssize_t got = query.ReadResultAttr(name, &stored.type, buffer, sizeof(buffer));
+	if (got >= 0) {
+		stored.present = true;
+		stored.bytes.assign(buffer, size_t(got));
+	}
+	return stored;
+}
+
+bool TimeOf(const Stored& stored, int32* value)
+{
+	if (!stored.present || stored.bytes.size() < sizeof(int32))
 		return false;
-	const size_t want = std::min(size_t(info.size), size - 1);
-	const ssize_t got = node.ReadAttr(name, B_STRING_TYPE, 0, buffer, want);
-	if (got <= 0)
-		return false;
-	buffer[got] = '\0';
+	memcpy(value, stored.bytes.data(), sizeof(int32));
 	return true;
 }
 
-bool ReadTime(const BNode& node, const char* name, int32* value)
-{
-	int32 t = 0;
-	if (node.ReadAttr(name, B_TIME_TYPE, 0, &t, sizeof(t)) != ssize_t(sizeof(t)))
-		return false;
-	*value = t;
-	return true;
-}
-
-// One event of the query on EVENT:Alarm that passed the tests of both scans.
+// One event of the query on EVENT:Alarm that passed the tests of both scans,
+// with the attributes the scans look at, each read once.
 struct Candidate {
-	BFile file;
 	char path[B_PATH_NAME_LENGTH];
 	char leaf[B_FILE_NAME_LENGTH];
 	char alarm[kAlarmTextMax];
+	Stored start;
+	Stored next;
+	Stored warn;
+	Stored largeIcon;
+	Stored smallIcon;
 };
 
 // Walks the user's events that carry an alarm other than "None"; calls
-// visit for each with the file open in the given mode.
+// visit for each. Files are not opened: the attributes come with the query.
 template <typename Visit>
-void ForEachAlarmEvent(uint32 openMode, Visit visit)
+void ForEachAlarmEvent(Visit visit)
 {
 	BVolume volume;
 	BVolumeRoster roster;
@@ -86,26 +97,33 @@ void ForEachAlarmEvent(uint32 openMode, Visit visit)
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(predicate);
+	for (const char* name : {EVENT_ATTR_TSTART, EVENT_ATTR_NEXTA, EVENT_ATTR_WARN,
+			 EVENT_ATTR_LARGE_ICON, EVENT_ATTR_SMALL_ICON})
+		query.AddResultAttr(name);
 	if (query.Fetch() != B_OK) {
 		diagnostic("alarm scan: query failed\n");
 		return;
 	}
-	BEntry entry;
+	entry_ref ref;
 	Candidate c;
-	while (query.GetNextEntry(&entry, false) == B_OK) {
-		if (!IsUserEvent(&entry))
+	while (query.GetNextRef(&ref) == B_OK) {
+		if (!ref.get_path(c.path, sizeof(c.path)) || !IsUserEventPath(c.path))
 			continue;
-		if (c.file.SetTo(&entry, openMode) != B_OK)
+		// A text of at least two bytes (text and NUL).
+		const ssize_t got = query.ReadResultAttr(EVENT_ATTR_ALARM, nullptr, c.alarm,
+			sizeof(c.alarm) - 1);
+		if (got <= 1)
 			continue;
-		if (!ReadText(c.file, EVENT_ATTR_ALARM, c.alarm, sizeof(c.alarm)))
-			continue;
+		c.alarm[got] = '\0';
 		if (strstr(c.alarm, "None") != nullptr)
 			continue;
-		snprintf(c.path, sizeof(c.path), "%s", entry.EntryPath());
-		if (entry.GetName(c.leaf) != B_OK)
-			c.leaf[0] = '\0';
+		snprintf(c.leaf, sizeof(c.leaf), "%s", ref.name);
+		c.start = ResultAttr(query, EVENT_ATTR_TSTART);
+		c.next = ResultAttr(query, EVENT_ATTR_NEXTA);
+		c.warn = ResultAttr(query, EVENT_ATTR_WARN);
+		c.largeIcon = ResultAttr(query, EVENT_ATTR_LARGE_ICON);
+		c.smallIcon = ResultAttr(query, EVENT_ATTR_SMALL_ICON);
 		visit(c);
-		c.file.Unset();
 	}
 	query.Clear();
 }
@@ -115,15 +133,58 @@ void ForEachAlarmEvent(uint32 openMode, Visit visit)
 bool ReferenceTime(const Candidate& c, bool* isRule, int32* when)
 {
 	int32 start = 0;
-	const bool hasStart = ReadTime(c.file, EVENT_ATTR_TSTART, &start);
+	const bool hasStart = TimeOf(c.start, &start);
 	*isRule = strcmp(c.alarm, "Rule") == 0;
 	int32 next = 0;
-	if (*isRule && ReadTime(c.file, EVENT_ATTR_NEXTA, &next)) {
+	if (*isRule && TimeOf(c.next, &next)) {
 		*when = next;
 		return true;
 	}
 	*when = start;
 	return hasStart;
+}
+
+bool Holds(const Stored& stored, type_code type, const void* bytes, size_t size)
+{
+	return stored.present && stored.type == type && stored.bytes.size() == size
+		&& memcmp(stored.bytes.data(), bytes, size) == 0;
+}
+
+// The writes of SetWatcherState, made only where the stored bytes or type
+// differ; the file is opened for writing only then.
+void WriteStateIfChanged(const Candidate& c, int32 state)
+{
+	uint8 large[32 * 32];
+	uint8 small[16 * 16];
+	const char* word = WatcherStateWord(state);
+	const bool writeWord = word != nullptr && !Holds(c.warn, B_STRING_TYPE, word, strlen(word) + 1);
+	bool writeLarge, writeSmall;
+	if (state == EV_STATE_OOPS) {
+		GetMissedAlarmIcons(large, small);
+		writeLarge = !Holds(c.largeIcon, B_ICON_TYPE, large, sizeof(large));
+		writeSmall = !Holds(c.smallIcon, B_ICON_TYPE, small, sizeof(small));
+	} else {
+		writeLarge = c.largeIcon.present;
+		writeSmall = c.smallIcon.present;
+	}
+	if (!writeWord && !writeLarge && !writeSmall)
+		return;
+	BFile file(c.path, B_READ_WRITE);
+	if (file.InitCheck() != B_OK)
+		return;
+	if (writeWord)
+		file.WriteAttr(EVENT_ATTR_WARN, B_STRING_TYPE, 0, word, strlen(word) + 1);
+	if (state == EV_STATE_OOPS) {
+		if (writeLarge)
+			file.WriteAttr(EVENT_ATTR_LARGE_ICON, B_ICON_TYPE, 0, large, sizeof(large));
+		if (writeSmall)
+			file.WriteAttr(EVENT_ATTR_SMALL_ICON, B_ICON_TYPE, 0, small, sizeof(small));
+	} else {
+		if (writeLarge)
+			file.RemoveAttr(EVENT_ATTR_LARGE_ICON);
+		if (writeSmall)
+			file.RemoveAttr(EVENT_ATTR_SMALL_ICON);
+	}
 }
 
 bool SortKeyLess(const void* a, const void* b)
@@ -163,16 +224,19 @@ void SetWatcherState(BFile* file, int32 state, bool flag)
 	(void)flag;
 	if (file == nullptr || file->InitCheck() != B_OK)
 		return;
-	char stored[5] = {0, 0, 0, 0, 0};
-	const ssize_t got = file->ReadAttr(EVENT_ATTR_WARN, B_STRING_TYPE, 0, stored, 4);
-	if (got < 0)
-		stored[0] = '\0';
-	else
-		stored[got] = '\0';
-
+	// The word is written when the stored bytes or type differ.
 	const char* word = WatcherStateWord(state);
-	if (word != nullptr && strcmp(stored, word) != 0)
-		file->WriteAttr(EVENT_ATTR_WARN, B_STRING_TYPE, 0, word, 5);
+	if (word != nullptr) {
+		attr_info info;
+		char stored[8] = {};
+		const size_t size = strlen(word) + 1;
+		const bool same = file->GetAttrInfo(EVENT_ATTR_WARN, &info) == B_OK
+			&& info.type == B_STRING_TYPE && size_t(info.size) == size
+			&& file->ReadAttr(EVENT_ATTR_WARN, B_STRING_TYPE, 0, stored, size) == ssize_t(size)
+			&& memcmp(stored, word, size) == 0;
+		if (!same)
+			file->WriteAttr(EVENT_ATTR_WARN, B_STRING_TYPE, 0, word, size);
+	}
 
 	if (state != EV_STATE_OOPS) {
 		file->RemoveAttr(EVENT_ATTR_LARGE_ICON);
@@ -210,24 +274,25 @@ BString AlarmSummaryText(const char* today, int32 next)
 
 void AllEventInAlert(BList* list, bool summary, bool sort)
 {
+	// The zone is read once per scan.
+	tzset();
 	Datum now{int32(real_time_clock())};
 	DateOrderGuard order;
 	EmptyEventList(list);
 
 	BString today;
 	int32 next = 0;
-	ForEachAlarmEvent(B_READ_WRITE, [&](Candidate& c) {
+	ForEachAlarmEvent([&](Candidate& c) {
 		bool isRule = false;
 		int32 when = 0;
 		if (!ReferenceTime(c, &isRule, &when)) {
 			diagnostic("alarm scan: %s has no start\n", c.path);
 			return;
 		}
-		BString text(Datum(when).Styled(isRule ? 1 : 0));
 		uint32 alarmSec = 0;
 		int32 days = -1;
-		const int32 state = AlarmValue(text.String(), c.alarm, &alarmSec, &days);
-		SetWatcherState(&c.file, state, false);
+		const int32 state = AlarmValueAt(when, isRule ? 1 : 0, c.alarm, &alarmSec, &days);
+		WriteStateIfChanged(c, state);
 		if (state == EV_STATE_WAIT)
 			today << "\n" << c.leaf;
 		else if (state == EV_STATE_NEXT)
@@ -260,21 +325,21 @@ void AllEventInAlert(BList* list, bool summary, bool sort)
 
 void AlarmEvents(BList* list)
 {
+	tzset();
 	Datum now{int32(real_time_clock())};
 	DateOrderGuard order;
 
-	ForEachAlarmEvent(B_READ_ONLY, [&](Candidate& c) {
+	ForEachAlarmEvent([&](Candidate& c) {
 		bool isRule = false;
 		int32 when = 0;
 		if (!ReferenceTime(c, &isRule, &when)) {
 			diagnostic("missed-alarm scan: %s has no start\n", c.path);
 			return;
 		}
-		BString text(Datum(when).Styled(1));
 		uint32 alarmSec = 0;
 		int32 days = -1;
-		const int32 state = AlarmValue(text.String(), c.alarm, &alarmSec, &days);
-		SetWatcherState(&c.file, state, false);
+		const int32 state = AlarmValueAt(when, 1, c.alarm, &alarmSec, &days);
+		WriteStateIfChanged(c, state);
 		if (state == EV_STATE_OOPS && list != nullptr)
 			list->AddItem(new EvCLink(c.path, days, alarmSec, 0, 0));
 	});

@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "AttrReader.h"
 #include "AttrStore.h"
 #include "BDirectory.h"
 #include "BEntry.h"
@@ -17,22 +18,10 @@ namespace {
 
 constexpr char kPrefix[] = "user.";
 constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
-constexpr size_t kXattrNameMax = 255;
-
-// A value kept in the store: type code, this marker, the size (8 bytes,
-// most significant first) and the SHA-256 of the value.
-constexpr char kMarker[8] = {'\0', 'A', 'G', 'S', 'T', 'O', 'R', '\1'};
-constexpr size_t kReferenceSize = 4 + sizeof(kMarker) + 8 + AttrStore::kHashSize;
 
 bool xattr_name(const char* name, std::string* full)
 {
-	if (!name || !*name)
-		return false;
-	size_t length = strlen(name);
-	if (length + kPrefixLength > kXattrNameMax)
-		return false;
-	*full = std::string(kPrefix) + name;
-	return true;
+	return AttrReader::XattrName(name, full);
 }
 
 status_t name_status(const char* name)
@@ -48,33 +37,19 @@ void put_type(std::string* out, type_code type)
 	out->push_back(char(type));
 }
 
-type_code get_type(const std::string& raw)
-{
-	const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.data());
-	return (type_code(b[0]) << 24) | (type_code(b[1]) << 16) | (type_code(b[2]) << 8) | b[3];
-}
-
-bool is_reference(const std::string& raw)
-{
-	return raw.size() == kReferenceSize && memcmp(raw.data() + 4, kMarker, sizeof(kMarker)) == 0;
-}
-
-uint64 reference_size(const std::string& raw)
-{
-	uint64 size = 0;
-	for (size_t i = 0; i < 8; i++)
-		size = (size << 8) | uint8(raw[4 + sizeof(kMarker) + i]);
-	return size;
-}
-
-std::string reference_hash(const std::string& raw)
-{
-	return raw.substr(4 + sizeof(kMarker) + 8, AttrStore::kHashSize);
-}
-
 // The raw extended attribute; B_ENTRY_NOT_FOUND when missing.
 status_t read_xattr(int fd, const std::string& name, std::string* raw)
 {
+	// One call for a value that fits the buffer; a larger one is asked for
+	// its size first.
+	thread_local char buffer[AttrReader::kInlineBuffer];
+	ssize_t first = fgetxattr(fd, name.c_str(), buffer, sizeof buffer);
+	if (first >= 0) {
+		raw->assign(buffer, size_t(first));
+		return B_OK;
+	}
+	if (errno != ERANGE)
+		return status_from_errno(errno);
 	for (int attempt = 0; attempt < 8; attempt++) {
 		ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
 		if (size < 0)
@@ -102,21 +77,7 @@ status_t read_value(int fd, const char* name, type_code* type, std::string* byte
 	status_t status = read_xattr(fd, full, &raw);
 	if (status != B_OK)
 		return status;
-	if (raw.size() < 4)
-		return B_BAD_DATA;
-	*type = get_type(raw);
-	if (is_reference(raw)) {
-		if (size)
-			*size = reference_size(raw);
-		if (sizeOnly)
-			return B_OK;
-		return AttrStore::Get(reference_hash(raw), reference_size(raw), bytes);
-	}
-	if (size)
-		*size = raw.size() - 4;
-	if (!sizeOnly)
-		bytes->assign(raw, 4, std::string::npos);
-	return B_OK;
+	return AttrReader::Decode(raw, type, bytes, sizeOnly, size);
 }
 
 bool refused_for_size(int error)
@@ -137,7 +98,7 @@ status_t write_value(int fd, const char* name, type_code type, const std::string
 	raw += bytes;
 	// An inline value that reads like a reference is stored out of line, so
 	// that the two can never be confused.
-	bool inlineOk = !is_reference(raw);
+	bool inlineOk = !AttrReader::IsReference(raw);
 	if (inlineOk) {
 		if (fsetxattr(fd, full.c_str(), raw.data(), raw.size(), 0) == 0)
 			return B_OK;
@@ -148,13 +109,7 @@ status_t write_value(int fd, const char* name, type_code type, const std::string
 	status_t status = AttrStore::Put(bytes, &hash);
 	if (status != B_OK)
 		return status;
-	std::string reference;
-	put_type(&reference, type);
-	reference.append(kMarker, sizeof(kMarker));
-	uint64 size = bytes.size();
-	for (int shift = 56; shift >= 0; shift -= 8)
-		reference.push_back(char(size >> shift));
-	reference += hash;
+	std::string reference = AttrReader::Reference(type, bytes.size(), hash);
 	if (fsetxattr(fd, full.c_str(), reference.data(), reference.size(), 0) != 0)
 		return refused_for_size(errno) ? B_DEVICE_FULL : status_from_errno(errno);
 	return B_OK;
@@ -235,6 +190,12 @@ status_t BNode::OpenPath(const char* path, int openFlags)
 		return fStatus = status_from_errno(errno);
 	fFd = fd;
 	fPath = normal;
+	// A file opened through a link is the link's target: its attributes are
+	// indexed there. Folders keep the path they were opened by, so that the
+	// paths of their entries stay those the caller knows.
+	struct stat st;
+	if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
+		fPath = storage_paths::FollowLinks(normal);
 	return fStatus = B_OK;
 }
 
@@ -384,9 +345,11 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return fStatus;
 	if (!info)
 		return B_BAD_VALUE;
-	type_code type;
+	type_code type = 0;
 	uint64 size = 0;
 	status_t status = read_value(fFd, name, &type, nullptr, true, &size);
+	if (status == B_BAD_DATA && type != 0)
+		info->type = type;
 	if (status != B_OK)
 		return status;
 	info->type = type;

@@ -1,5 +1,6 @@
 #include "BQuery.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "BString.h"
 #include "BVolume.h"
 #include "LiveQueryWatcher.h"
+#include "QueryChecker.h"
 #include "QueryMatcher.h"
 #include "QueryNode.h"
 #include "QueryParser.h"
@@ -87,6 +89,16 @@ struct BQuery::Data {
 	std::vector<std::string> candidates;
 	size_t cursor = 0;
 	int64 liveId = 0;
+	// The volume's index, looked up once at Fetch.
+	VolumeIndex* index = nullptr;
+	// Attributes read along with the check of each match.
+	std::vector<std::string> resultAttrs;
+	std::unique_ptr<QueryChecker> checker;
+	// The result last returned, while its checker lives.
+	const QueryMatcher::Result* current = nullptr;
+	// The reference of the folder of the entry last returned.
+	entry_ref folderRef;
+	std::string folderPath;
 };
 
 BQuery::BQuery() : fData(std::make_unique<Data>()) {}
@@ -98,6 +110,8 @@ BQuery::~BQuery()
 
 status_t BQuery::Clear()
 {
+	if (fData->checker)
+		fData->checker.reset();
 	if (fData->liveId)
 		LiveQueryWatcher::Remove(fData->liveId);
 	fData = std::make_unique<Data>();
@@ -356,13 +370,17 @@ status_t BQuery::Fetch()
 	if (status != B_OK)
 		return status;
 	fData->tree = std::move(tree);
+	fData->index = index;
 	fData->cursor = 0;
 	fData->fetched = true;
 	if (fData->target) {
 		std::set<std::string> matching;
-		for (const std::string& path : fData->candidates)
-			if (QueryMatcher::Matches(*fData->tree, fData->device, path))
-				matching.insert(path);
+		{
+			QueryChecker checker(*fData->tree, fData->device, fData->candidates);
+			for (size_t i = 0; i < fData->candidates.size(); i++)
+				if (checker.Result(i).outcome == QueryMatcher::kMatch)
+					matching.insert(fData->candidates[i]);
+		}
 		BMessenger target = *fData->target;
 		fData->liveId = LiveQueryWatcher::Add(fData->device, fData->tree->Clone(),
 			std::move(matching), [target](int32 opcode, const std::string& path) {
@@ -386,20 +404,22 @@ status_t BQuery::NextPath(std::string* path)
 {
 	if (!fData->fetched)
 		return B_NO_INIT;
-	VolumeIndex* index = VolumeIndex::ForDevice(fData->device);
+	fData->current = nullptr;
+	if (!fData->checker)
+		fData->checker = std::make_unique<QueryChecker>(*fData->tree, fData->device,
+			fData->candidates, fData->resultAttrs);
 	while (fData->cursor < fData->candidates.size()) {
-		const std::string& candidate = fData->candidates[fData->cursor++];
-		bool exists = false;
-		if (QueryMatcher::Matches(*fData->tree, fData->device, candidate, &exists)) {
-			*path = candidate;
+		size_t at = fData->cursor++;
+		const QueryMatcher::Result& result = fData->checker->Result(at);
+		if (result.outcome == QueryMatcher::kMatch) {
+			*path = fData->candidates[at];
+			fData->current = &result;
 			return B_OK;
 		}
 		// A file gone since it was recorded: the index forgets it (not one
 		// that only failed to open).
-		struct stat st;
-		if (!exists && index && lstat(candidate.c_str(), &st) != 0
-			&& (errno == ENOENT || errno == ENOTDIR))
-			index->Forget(candidate);
+		if (result.outcome == QueryMatcher::kGone && fData->index)
+			fData->index->Forget(fData->candidates[at]);
 	}
 	return B_ENTRY_NOT_FOUND;
 }
@@ -423,7 +443,49 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 	status_t status = NextPath(&path);
 	if (status != B_OK)
 		return status;
-	return get_ref_for_path(path.c_str(), ref);
+	// The folder's reference is made once while the entries stay in it.
+	size_t slash = path.rfind('/');
+	std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+	if (folder != fData->folderPath || !fData->folderRef.is_valid()) {
+		status = fData->folderRef.set_parent_path(folder.c_str());
+		if (status != B_OK)
+			return status;
+		fData->folderPath = folder;
+	}
+	*ref = fData->folderRef;
+	return ref->set_name(path.c_str() + slash + 1);
+}
+
+status_t BQuery::AddResultAttr(const char* name)
+{
+	if (fData->fetched)
+		return B_NOT_ALLOWED;
+	if (!name || !*name)
+		return B_BAD_VALUE;
+	fData->resultAttrs.push_back(name);
+	return B_OK;
+}
+
+ssize_t BQuery::ReadResultAttr(const char* name, type_code* type, void* buffer,
+	size_t size) const
+{
+	if (!name || (!buffer && size > 0))
+		return B_BAD_VALUE;
+	if (!fData->current)
+		return B_NO_INIT;
+	for (const auto& read : fData->current->read) {
+		if (read.name != name)
+			continue;
+		if (!read.present)
+			return B_ENTRY_NOT_FOUND;
+		if (type)
+			*type = read.value.type;
+		size_t count = std::min(size, read.value.data.size());
+		if (count > 0)
+			memcpy(buffer, read.value.data.data(), count);
+		return ssize_t(count);
+	}
+	return B_NO_INIT;
 }
 
 status_t BQuery::Rewind()
@@ -431,6 +493,9 @@ status_t BQuery::Rewind()
 	if (!fData->fetched)
 		return B_NO_INIT;
 	fData->cursor = 0;
+	fData->current = nullptr;
+	// Checked again from the first, as the files are now.
+	fData->checker.reset();
 	return B_OK;
 }
 
@@ -439,8 +504,9 @@ int32 BQuery::CountEntries()
 	if (!fData->fetched)
 		return B_NO_INIT;
 	int32 count = 0;
-	for (const std::string& path : fData->candidates)
-		if (QueryMatcher::Matches(*fData->tree, fData->device, path))
+	QueryChecker checker(*fData->tree, fData->device, fData->candidates);
+	for (size_t i = 0; i < fData->candidates.size(); i++)
+		if (checker.Result(i).outcome == QueryMatcher::kMatch)
 			count++;
 	return count;
 }

@@ -97,6 +97,14 @@ public:
 	// negative status before Fetch.
 	int32 CountEntries();
 
+	// Layer extensions. AddResultAttr (before Fetch) has the check of each
+	// match read the attribute as well; ReadResultAttr gives the bytes of an
+	// attribute as read for the entry last returned (the predicate's own
+	// attributes included): B_ENTRY_NOT_FOUND when the entry has none,
+	// B_NO_INIT when it was not read.
+	status_t AddResultAttr(const char* name);
+	ssize_t ReadResultAttr(const char* name, type_code* type, void* buffer, size_t size) const;
+
 	struct Data;
 
 private:

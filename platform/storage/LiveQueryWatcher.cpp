@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BQuery.h"
+#include "QueryChecker.h"
 #include "QueryMatcher.h"
 #include "QueryNode.h"
 #include "VolumeIndex.h"
@@ -145,9 +146,10 @@ private:
 		if (index.Candidates(*query.tree, &candidates) != B_OK)
 			return;
 		std::set<std::string> now;
-		for (const std::string& path : candidates)
-			if (QueryMatcher::Matches(*query.tree, query.device, path))
-				now.insert(path);
+		QueryChecker checker(*query.tree, query.device, candidates);
+		for (size_t i = 0; i < candidates.size(); i++)
+			if (checker.Result(i).outcome == QueryMatcher::kMatch)
+				now.insert(candidates[i]);
 		std::vector<std::string> gone;
 		for (const std::string& path : query.matching)
 			if (!now.count(path))

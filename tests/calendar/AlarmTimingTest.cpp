@@ -212,3 +212,48 @@ TEST(AlarmOffsets, LeadOfEveryText)
 }
 
 } // namespace
+
+// The classification from a time value gives what the date text of that
+// value gives, in zones with and without summer time, on ordinary days and
+// around the changes of offset, for every alarm choice, both text styles
+// and moments before, at and after the alarm.
+TEST(AlarmValueAt, EqualsTheDateTextsResult)
+{
+	const char* const zones[] = {"UTC", "Europe/Berlin", "Pacific/Auckland",
+		"America/St_Johns", "Australia/Lord_Howe"};
+	// Around 2026-03-29 01:00 UTC and 2026-10-25 01:00 UTC (Berlin), the
+	// southern changes in April and September, and plain days.
+	const int64 centres[] = {1774746000, 1792890000, 1775311200, 1790431200, 1781000000,
+		1767225600};
+	const int32 saved = Datum::fDFormat;
+	Datum::fDFormat = 0;
+	int compared = 0;
+	for (const char* zone : zones) {
+		TzGuard tz(zone);
+		for (int64 centre : centres) {
+			for (int64 nowStep = -1; nowStep <= 1; nowStep++) {
+				ClockGuard clock(centre + nowStep * 7 * 3600 + 17);
+				for (int64 offset = -3 * 86400; offset <= 3 * 86400; offset += 10007) {
+					const int32 when = int32(centre + offset);
+					for (int style = 0; style <= 1; style++) {
+						for (int a = 0; A_times[a] != nullptr; a++) {
+							std::string text(Datum(when).Styled(style));
+							uint32 textSec = 7, atSec = 7;
+							int32 textDays = -9, atDays = -9;
+							const int32 byText = AlarmValue(text.c_str(), A_times[a], &textSec,
+								&textDays);
+							const int32 byValue = AlarmValueAt(when, style, A_times[a], &atSec,
+								&atDays);
+							ASSERT_EQ(byValue, byText) << zone << " " << text << " " << A_times[a];
+							ASSERT_EQ(atSec, textSec) << zone << " " << text << " " << A_times[a];
+							ASSERT_EQ(atDays, textDays) << zone << " " << text << " " << A_times[a];
+							compared++;
+						}
+					}
+				}
+			}
+		}
+	}
+	Datum::fDFormat = saved;
+	EXPECT_GT(compared, 50000);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,6 +161,44 @@ TEST_F(AlarmScanTest, WritesTheStateOfEveryScannedEvent)
 		EXPECT_FALSE(HasOwnIcons(fPaths["Moved"]));
 		EXPECT_FALSE(HasOwnIcons(fPaths["Meeting"]));
 	}
+}
+
+// A scan that finds every word and icon current writes nothing: no file's
+// change time moves. A word of the right text but another type or size, or
+// a damaged icon, is written again.
+TEST_F(AlarmScanTest, RepeatScanWritesOnlyWhatDiffers)
+{
+	MakeMix();
+	AllEventInAlert(&fList, false, true);
+	AlarmEvents(nullptr);
+	auto changed = [](const std::string& path) {
+		struct stat st;
+		return stat(path.c_str(), &st) == 0 ? int64(st.st_ctim.tv_sec) * 1000000000
+			+ st.st_ctim.tv_nsec : -1;
+	};
+	std::map<std::string, int64> before;
+	for (const auto& [name, path] : fPaths)
+		before[name] = changed(path);
+	usleep(20000);
+	AllEventInAlert(&fList, false, true);
+	AlarmEvents(nullptr);
+	for (const auto& [name, path] : fPaths)
+		EXPECT_EQ(changed(path), before[name]) << name;
+
+	{
+		BFile file(fPaths["Meeting"].c_str(), B_READ_WRITE);
+		file.WriteAttr(EVENT_ATTR_WARN, 'MIMS', 0, "wait", 5);
+		BFile missed(fPaths["Missed"].c_str(), B_READ_WRITE);
+		missed.WriteAttr(EVENT_ATTR_SMALL_ICON, B_ICON_TYPE, 0, "damaged", 7);
+	}
+	AllEventInAlert(&fList, false, true);
+	BFile file(fPaths["Meeting"].c_str(), B_READ_ONLY);
+	attr_info info;
+	ASSERT_EQ(file.GetAttrInfo(EVENT_ATTR_WARN, &info), B_OK);
+	EXPECT_EQ(info.type, B_STRING_TYPE);
+	EXPECT_EQ(WarnOf(fPaths["Meeting"]), "wait");
+	EXPECT_EQ(AttrSize(fPaths["Missed"], EVENT_ATTR_SMALL_ICON), 256);
+	EXPECT_TRUE(HasOwnIcons(fPaths["Missed"]));
 }
 
 // Attributes written by other programs: short times, alarm texts without

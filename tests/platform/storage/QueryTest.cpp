@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -355,4 +357,84 @@ TEST_F(OutsideChanges, LayerWritesAndRemovalsAreSeenAtOnce)
 	ASSERT_EQ(node.RemoveAttr("EVENT:Alarm"), B_OK);
 	EXPECT_EQ(Rules(), std::set<std::string>{});
 	EXPECT_EQ(RunQuery("EVENT:Alarm=*", fFolder), std::set<std::string>{});
+}
+
+// Enough files for the check to run on threads of its own: each change
+// made behind the layer's back is seen exactly as with one file.
+TEST_F(OutsideChanges, ManyCandidatesAreEachCheckedAsTheyAreNow)
+{
+	const int kFiles = 400;
+	std::set<std::string> expected;
+	for (int i = 0; i < kFiles; i++) {
+		std::string name = "f" + std::to_string(i / 100) + "/ev" + std::to_string(i);
+		if (i % 100 == 0)
+			ASSERT_EQ(mkdir((fFolder + "/f" + std::to_string(i / 100)).c_str(), 0700), 0);
+		MakeEvent(fFolder + "/" + name, kEvent, "None", "idle", "-u-m--");
+		std::string path = fFolder + "/" + name;
+		switch (i % 7) {
+			case 1:
+				ASSERT_EQ(unlink(path.c_str()), 0);
+				break;
+			case 2:
+				SetStringOutside(path, "EVENT:Alarm", "Rule");
+				break;
+			case 3:
+				// A link to a matching file is not the file.
+				ASSERT_EQ(unlink(path.c_str()), 0);
+				ASSERT_EQ(symlink((fFolder + "/f0/ev0").c_str(), path.c_str()), 0);
+				break;
+			case 4:
+				ASSERT_EQ(unlink(path.c_str()), 0);
+				ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+				break;
+			case 5:
+				ASSERT_EQ(removexattr(path.c_str(), "user.BEOS:TYPE"), 0);
+				break;
+			default:
+				expected.insert(name);
+		}
+	}
+	EXPECT_EQ(Idle(), expected);
+
+	// References name the folder each entry is in; the attributes the check
+	// read are handed over.
+	BVolume volume(BootDevice());
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(kIdle);
+	ASSERT_EQ(query.AddResultAttr("EVENT:Warn"), B_OK);
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(query.AddResultAttr("EVENT:Extd"), B_NOT_ALLOWED);
+	size_t found = 0;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK) {
+		char path[B_PATH_NAME_LENGTH];
+		ASSERT_TRUE(ref.get_path(path, sizeof path));
+		std::string text(path);
+		if (text.compare(0, fFolder.size() + 1, fFolder + "/") != 0)
+			continue;
+		found++;
+		EXPECT_TRUE(expected.count(text.substr(fFolder.size() + 1))) << text;
+		struct stat folder;
+		ASSERT_EQ(stat(ref.parent_path(), &folder), 0);
+		EXPECT_EQ(ref.directory, folder.st_ino);
+		EXPECT_EQ(ref.device, folder.st_dev);
+		char value[16] = {};
+		type_code type = 0;
+		EXPECT_EQ(query.ReadResultAttr("EVENT:Alarm", &type, value, sizeof value - 1), 5);
+		EXPECT_STREQ(value, "None");
+		EXPECT_EQ(type, B_STRING_TYPE);
+		memset(value, 0, sizeof value);
+		EXPECT_EQ(query.ReadResultAttr("EVENT:Warn", &type, value, sizeof value - 1), 5);
+		EXPECT_STREQ(value, "idle");
+		EXPECT_EQ(query.ReadResultAttr("EVENT:Extd", &type, value, sizeof value), B_NO_INIT);
+	}
+	EXPECT_EQ(found, expected.size());
+	EXPECT_EQ(query.ReadResultAttr("EVENT:Alarm", nullptr, nullptr, 0), B_NO_INIT);
+
+	// The removed files are forgotten: a query of their names finds none.
+	EXPECT_EQ(RunQuery("name==ev1", fFolder), std::set<std::string>{});
+	EXPECT_EQ(RunQuery("name==ev8", fFolder), std::set<std::string>{});
+	EXPECT_EQ(RunQuery("name==ev0", fFolder), (std::set<std::string>{"f0/ev0"}));
+	EXPECT_EQ(query.CountEntries(), int32(expected.size()));
 }
