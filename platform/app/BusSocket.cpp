@@ -43,6 +43,98 @@ bool FitsSocketPath(const std::string& folder)
 	return folder.size() + 1 + kNameRoom < sizeof(((sockaddr_un*)nullptr)->sun_path);
 }
 
+// $XDG_CACHE_HOME, else ~/.cache; empty without a home folder.
+std::string CacheFolder()
+{
+	const char* cache = getenv("XDG_CACHE_HOME");
+	if (cache && cache[0] == '/')
+		return cache;
+	const char* home = getenv("HOME");
+	if (home && home[0] == '/')
+		return std::string(home) + "/.cache";
+	return std::string();
+}
+
+void MakeFolders(const std::string& path)
+{
+	for (size_t slash = path.find('/', 1); slash != std::string::npos;
+		 slash = path.find('/', slash + 1))
+		mkdir(path.substr(0, slash).c_str(), 0700);
+	mkdir(path.c_str(), 0700);
+}
+
+std::string TempFolder()
+{
+	const char* temp = getenv("TMPDIR");
+	if (temp && temp[0] == '/' && FitsSocketPath(std::string(temp) + "/agendo-bus-XXXXXX"))
+		return temp;
+	return "/tmp";
+}
+
+// A recorded folder is taken only when it is still a private folder of ours
+// of the form the fallback makes.
+bool UsableRecordedFolder(const std::string& folder)
+{
+	std::string prefix = TempFolder() + "/agendo-bus-";
+	if (folder.size() != prefix.size() + 6 || folder.compare(0, prefix.size(), prefix) != 0
+		|| !FitsSocketPath(folder))
+		return false;
+	struct stat st;
+	if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+		return false;
+	return MakePrivateFolder(folder);
+}
+
+std::string ReadRecord(const std::string& record)
+{
+	int fd = open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return std::string();
+	char buffer[512];
+	struct stat st;
+	ssize_t n = -1;
+	if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+		n = read(fd, buffer, sizeof(buffer) - 1);
+	close(fd);
+	if (n <= 0)
+		return std::string();
+	return std::string(buffer, size_t(n));
+}
+
+std::string RecordedTempFolder(const std::string& cache)
+{
+	std::string record = cache.empty() ? std::string() : cache + "/agendo-bus-folder";
+	if (!record.empty()) {
+		std::string recorded = ReadRecord(record);
+		if (UsableRecordedFolder(recorded))
+			return recorded;
+	}
+	std::string pattern = TempFolder() + "/agendo-bus-XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		return std::string();
+	if (record.empty())
+		return pattern;
+	// Link the new record into place so that of two programs starting at
+	// once both take the folder of the first.
+	std::string temp = record + ".new-" + std::to_string(getpid());
+	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return pattern;
+	bool written = write(fd, pattern.data(), pattern.size()) == ssize_t(pattern.size());
+	close(fd);
+	if (written && link(temp.c_str(), record.c_str()) != 0 && errno == EEXIST) {
+		std::string recorded = ReadRecord(record);
+		if (UsableRecordedFolder(recorded)) {
+			unlink(temp.c_str());
+			rmdir(pattern.c_str());
+			return recorded;
+		}
+		rename(temp.c_str(), record.c_str());
+	}
+	unlink(temp.c_str());
+	return pattern;
+}
+
 uint64 Fnv1a(const char* text)
 {
 	uint64 hash = 1469598103934665603ull;
@@ -88,17 +180,18 @@ std::string BusFolder()
 		if (FitsSocketPath(folder) && MakePrivateFolder(folder))
 			return folder;
 	}
-	std::string suffix = "/agendo-bus-" + std::to_string(geteuid());
-	const char* temp = getenv("TMPDIR");
-	if (temp && temp[0] == '/') {
-		std::string folder = std::string(temp) + suffix;
+	// Without a runtime folder: one in the user's cache folder, which no
+	// other user can create first.
+	std::string cache = CacheFolder();
+	if (!cache.empty()) {
+		MakeFolders(cache);
+		std::string folder = cache + "/agendo-bus";
 		if (FitsSocketPath(folder) && MakePrivateFolder(folder))
 			return folder;
 	}
-	std::string folder = "/tmp" + suffix;
-	if (MakePrivateFolder(folder))
-		return folder;
-	return std::string();
+	// A cache path too long for sockets: a folder of a random name in the
+	// temporary folder, recorded in the cache folder for the other programs.
+	return RecordedTempFolder(cache);
 }
 
 std::string SocketBaseName(const char* signature)

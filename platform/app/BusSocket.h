@@ -30,11 +30,14 @@ struct Frame {
 	std::vector<char> payload;
 };
 
-// The folder of the sockets: $XDG_RUNTIME_DIR/agendo-bus, or a folder
-// "agendo-bus-<uid>" in the temporary folder when there is no runtime folder
-// (or its path is too long for socket names). It is made with mode 0700; an
-// existing one must be a real folder owned by this user, and is narrowed to
-// 0700 when it is wider. Empty on failure.
+// The folder of the sockets: $XDG_RUNTIME_DIR/agendo-bus; without a usable
+// runtime folder (unset, or too long a path for socket names)
+// "agendo-bus" in the user's cache folder; when that path is too long as
+// well, a folder "agendo-bus-XXXXXX" of a random name in the temporary folder,
+// recorded in the cache folder's "agendo-bus-folder" so that every program of
+// the user finds the same one. Never a fixed name in a shared folder. It is
+// made with mode 0700; an existing one must be a real folder owned by this
+// user, and is narrowed to 0700 when it is wider. Empty on failure.
 std::string BusFolder();
 
 // The file name of the sockets of a signature: the signature in lower case

@@ -83,13 +83,13 @@ public:
 		std::string bus = bus::BusFolder();
 		if (bus.empty())
 			return B_PERMISSION_DENIED;
-		std::string pattern = bus + "/replicant-XXXXXX";
+		std::string pattern = bus + "/" + replicant::kArchiveFolderPrefix + "XXXXXX";
 		std::vector<char> name(pattern.begin(), pattern.end());
 		name.push_back('\0');
 		if (mkdtemp(name.data()) == nullptr)
 			return status_from_errno(errno);
 		fFolder = name.data();
-		fFile = fFolder + "/archive";
+		fFile = fFolder + "/" + replicant::kArchiveFileName;
 		int fd = open(fFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 		if (fd < 0)
 			return status_from_errno(errno);

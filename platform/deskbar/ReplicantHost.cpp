@@ -17,6 +17,7 @@
 #include "BArchivable.h"
 #include "BMessage.h"
 #include "BView.h"
+#include "BusSocket.h"
 #include "Diagnostics.h"
 #include "MessageBus.h"
 #include "ReplicantProtocol.h"
@@ -29,9 +30,6 @@ namespace {
 
 ReplicantHost* sCurrent = nullptr;
 int sStatusFd = -1;
-
-// Archives larger than this are not read.
-const off_t kMaxArchiveSize = 16 * 1024 * 1024;
 
 void report(uint32 tag, int32 value)
 {
@@ -76,35 +74,6 @@ void on_termination_signal(int)
 	diagnostic("replicant host: %s: %s", what, status_text(status));
 	finish_report(status);
 	exit(1);
-}
-
-// Reads the archive the caller left in its private folder and removes it.
-status_t read_archive(const char* path, BMessage* archive)
-{
-	int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-	if (fd < 0)
-		return status_from_errno(errno);
-	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()
-		|| st.st_size > kMaxArchiveSize) {
-		close(fd);
-		return B_BAD_DATA;
-	}
-	std::string flat(size_t(st.st_size), '\0');
-	size_t done = 0;
-	while (done < flat.size()) {
-		ssize_t n = read(fd, flat.data() + done, flat.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		done += size_t(n);
-	}
-	close(fd);
-	unlink(path);
-	if (done != flat.size())
-		return B_IO_ERROR;
-	return archive->Unflatten(flat);
 }
 
 // Without a display Qt cannot start at all; that means no tray either.
@@ -160,18 +129,20 @@ void ReplicantHost::RunFromEnvironment()
 	}
 	report(replicant::kRecordPid, int32(getpid()));
 
-	BMessage archive;
-	status_t status = read_archive(archivePath.c_str(), &archive);
-	std::string folder = archivePath.substr(0, archivePath.rfind('/'));
-	rmdir(folder.c_str());
+	// Only the archive file AddItem left in its private folder is read, and
+	// only that file is removed, once it proved to be an archive of an item.
+	std::string busFolder = bus::BusFolder();
+	std::string flat;
+	status_t status = replicant::ReadArchiveFile(busFolder, archivePath, &flat);
 	if (status != B_OK)
 		fail(status, "cannot read the archive");
-
-	const char* name = nullptr;
-	if (archive.FindString("_name", &name) != B_OK || name == nullptr || name[0] == '\0')
-		fail(B_BAD_VALUE, "the archive names no item");
-	std::string itemName = name;
-	std::string signature = replicant::HostSignature(name);
+	BMessage archive;
+	std::string itemName;
+	status = replicant::CheckArchive(flat, &archive, &itemName);
+	if (status != B_OK)
+		fail(status, "the archive is not one of a tray item");
+	replicant::RemoveArchiveFile(busFolder, archivePath);
+	std::string signature = replicant::HostSignature(itemName.c_str());
 	if (message_bus_is_running(signature.c_str()))
 		fail(B_NAME_IN_USE, "the item is already shown");
 	if (!display_possible())

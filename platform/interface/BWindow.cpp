@@ -237,7 +237,13 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 
 BWindow::~BWindow()
 {
-	shortcut_table().erase(this);
+	// The window owns the messages of its shortcuts.
+	auto shortcuts = shortcut_table().find(this);
+	if (shortcuts != shortcut_table().end()) {
+		for (auto& entry : shortcuts->second)
+			delete entry.second.message;
+		shortcut_table().erase(shortcuts);
+	}
 	if (fTopView != nullptr) {
 		BView* top = fTopView;
 		top->_Detach();

@@ -6,28 +6,18 @@
 
 #include "AttrStore.h"
 #include "Errors.h"
+#include "StoreReference.h"
 
 namespace {
 
 constexpr char kPrefix[] = "user.";
 constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
 constexpr size_t kXattrNameMax = 255;
-constexpr char kMarker[8] = {'\0', 'A', 'G', 'S', 'T', 'O', 'R', '\1'};
-
-static_assert(AttrReader::kReferenceSize == 4 + sizeof(kMarker) + 8 + AttrStore::kHashSize);
 
 type_code get_type(const std::string& raw)
 {
 	const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.data());
 	return (type_code(b[0]) << 24) | (type_code(b[1]) << 16) | (type_code(b[2]) << 8) | b[3];
-}
-
-uint64 reference_size(const std::string& raw)
-{
-	uint64 size = 0;
-	for (size_t i = 0; i < 8; i++)
-		size = (size << 8) | uint8(raw[4 + sizeof(kMarker) + i]);
-	return size;
 }
 
 } // namespace
@@ -45,38 +35,28 @@ bool AttrReader::XattrName(const char* name, std::string* full)
 	return true;
 }
 
-bool AttrReader::IsReference(const std::string& raw)
-{
-	return raw.size() == kReferenceSize && memcmp(raw.data() + 4, kMarker, sizeof(kMarker)) == 0;
-}
-
-std::string AttrReader::Reference(type_code type, uint64 size, const std::string& hash)
-{
-	std::string reference;
-	reference.reserve(kReferenceSize);
-	for (int shift = 24; shift >= 0; shift -= 8)
-		reference.push_back(char(type >> shift));
-	reference.append(kMarker, sizeof(kMarker));
-	for (int shift = 56; shift >= 0; shift -= 8)
-		reference.push_back(char(size >> shift));
-	reference += hash;
-	return reference;
-}
-
 status_t AttrReader::Decode(const std::string& raw, type_code* type, std::string* bytes,
 	bool sizeOnly, uint64* size)
 {
 	if (raw.size() < 4)
 		return B_BAD_DATA;
 	*type = get_type(raw);
-	if (IsReference(raw)) {
-		uint64 stored = reference_size(raw);
-		if (size)
-			*size = stored;
-		if (sizeOnly)
-			return B_OK;
-		return AttrStore::Get(raw.substr(4 + sizeof(kMarker) + 8, AttrStore::kHashSize), stored,
-			bytes);
+	StoreReference reference;
+	if (StoreReference::Decode(raw, &reference)) {
+		// The reference came with the file and may claim anything: the store
+		// file must agree before its size is believed or memory set aside.
+		if (!reference.Plausible())
+			return B_BAD_DATA;
+		if (sizeOnly) {
+			status_t status = AttrStore::Check(reference.hash, reference.size);
+			if (status == B_OK && size)
+				*size = reference.size;
+			return status;
+		}
+		status_t status = AttrStore::Get(reference.hash, reference.size, bytes);
+		if (status == B_OK && size)
+			*size = reference.size;
+		return status;
 	}
 	if (size)
 		*size = raw.size() - 4;

@@ -1,29 +1,106 @@
 #include "AttrStore.h"
 
-#include <QCryptographicHash>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "BPath.h"
 #include "FindDirectory.h"
+#include "Sha256.h"
+#include "StoreReference.h"
 
 namespace {
 
-status_t write_all(int fd, const char* data, size_t size)
+// Adds the hashes of the store references among the attributes of fd.
+bool add_references(int fd, std::set<std::string>* hashes)
 {
-	while (size > 0) {
-		ssize_t n = write(fd, data, size);
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			return status_from_errno(errno);
+	std::string list;
+	for (int attempt = 0;; attempt++) {
+		ssize_t size = flistxattr(fd, nullptr, 0);
+		if (size < 0)
+			return errno == ENOTSUP;
+		list.resize(size_t(size));
+		ssize_t got = flistxattr(fd, list.data(), list.size());
+		if (got >= 0) {
+			list.resize(size_t(got));
+			break;
 		}
-		data += n;
-		size -= size_t(n);
+		if (errno != ERANGE || attempt == 8)
+			return false;
 	}
-	return B_OK;
+	bool complete = true;
+	for (size_t start = 0; start < list.size();) {
+		size_t end = list.find('\0', start);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string name = list.substr(start, end - start);
+		start = end + 1;
+		if (name.compare(0, 5, "user.") != 0)
+			continue;
+		std::string raw(StoreReference::kSize, '\0');
+		ssize_t got = fgetxattr(fd, name.c_str(), raw.data(), raw.size());
+		if (got < 0) {
+			// ERANGE: too long to be a reference.
+			if (errno != ERANGE && errno != ENODATA)
+				complete = false;
+			continue;
+		}
+		raw.resize(size_t(got));
+		StoreReference reference;
+		if (StoreReference::Decode(raw, &reference))
+			hashes->insert(reference.hash);
+	}
+	return complete;
+}
+
+void walk(const std::string& path, std::set<std::string>* hashes, std::vector<std::string>* skipped,
+	int depth)
+{
+	// Only regular files and folders carry user attributes; links are not
+	// followed.
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0) {
+		if (errno != ENOENT)
+			skipped->push_back(path);
+		return;
+	}
+	if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+		return;
+	int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0) {
+		if (errno != ENOENT)
+			skipped->push_back(path);
+		return;
+	}
+	if (fstat(fd, &st) != 0 || !add_references(fd, hashes)) {
+		skipped->push_back(path);
+		close(fd);
+		return;
+	}
+	if (!S_ISDIR(st.st_mode) || depth > 256) {
+		close(fd);
+		return;
+	}
+	DIR* dir = fdopendir(fd);
+	if (!dir) {
+		skipped->push_back(path);
+		close(fd);
+		return;
+	}
+	std::vector<std::string> children;
+	while (struct dirent* entry = readdir(dir)) {
+		if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+			children.push_back(entry->d_name);
+	}
+	closedir(dir);
+	std::string prefix = path == "/" ? path : path + "/";
+	for (const std::string& child : children)
+		walk(prefix + child, hashes, skipped, depth + 1);
 }
 
 } // namespace
@@ -38,20 +115,12 @@ std::string AttrStore::Folder()
 
 std::string AttrStore::Sha256(const std::string& bytes)
 {
-	QByteArray digest = QCryptographicHash::hash(
-		QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);
-	return std::string(digest.constData(), size_t(digest.size()));
+	return ::Sha256::Of(bytes);
 }
 
 std::string AttrStore::Hex(const std::string& bytes)
 {
-	static const char digits[] = "0123456789abcdef";
-	std::string text;
-	for (unsigned char c : bytes) {
-		text += digits[c >> 4];
-		text += digits[c & 15];
-	}
-	return text;
+	return StoreFolder::Hex(bytes);
 }
 
 status_t AttrStore::Put(const std::string& bytes, std::string* hash)
@@ -59,81 +128,42 @@ status_t AttrStore::Put(const std::string& bytes, std::string* hash)
 	std::string folder = Folder();
 	if (folder.empty())
 		return B_ENTRY_NOT_FOUND;
-	*hash = Sha256(bytes);
-	std::string hex = Hex(*hash);
-	std::string sub = folder + "/" + hex.substr(0, 2);
-	status_t status = create_directory(sub.c_str(), 0700);
-	if (status != B_OK)
-		return status;
-	std::string target = sub + "/" + hex;
-
-	// A file already there is kept only when it holds the value whole.
-	std::string existing;
-	if (Get(*hash, bytes.size(), &existing) == B_OK)
-		return B_OK;
-
-	std::string temp = sub + "/.tmp-XXXXXX";
-	int fd = mkstemp(temp.data());
-	if (fd < 0)
-		return status_from_errno(errno);
-	status = write_all(fd, bytes.data(), bytes.size());
-	if (status == B_OK && fsync(fd) != 0)
-		status = status_from_errno(errno);
-	if (close(fd) != 0 && status == B_OK)
-		status = status_from_errno(errno);
-	if (status == B_OK && rename(temp.c_str(), target.c_str()) != 0)
-		status = status_from_errno(errno);
-	if (status != B_OK) {
-		unlink(temp.c_str());
-		return status;
-	}
-	int dirFd = open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (dirFd >= 0) {
-		fsync(dirFd);
-		close(dirFd);
-	}
-	return B_OK;
+	StoreFolder store(folder);
+	return store.Write(bytes, hash);
 }
 
 status_t AttrStore::Get(const std::string& hash, uint64 size, std::string* bytes)
 {
 	std::string folder = Folder();
-	if (folder.empty() || hash.size() != kHashSize)
+	if (folder.empty())
 		return B_BAD_DATA;
-	std::string hex = Hex(hash);
-	std::string target = folder + "/" + hex.substr(0, 2) + "/" + hex;
-	int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return errno == ENOENT ? B_BAD_DATA : status_from_errno(errno);
-	// The size comes from the attribute; the file must agree before any
-	// memory is set aside for it.
-	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64(st.st_size) != size) {
-		close(fd);
+	return StoreFolder(folder).Read(hash, size, bytes);
+}
+
+status_t AttrStore::Check(const std::string& hash, uint64 size)
+{
+	std::string folder = Folder();
+	if (folder.empty())
 		return B_BAD_DATA;
+	return StoreFolder(folder).Check(hash, size);
+}
+
+status_t AttrStore::Collect(const std::vector<std::string>& roots, int64 graceSeconds,
+	StoreFolder::CollectResult* result, std::vector<std::string>* skipped)
+{
+	std::string folder = Folder();
+	if (folder.empty())
+		return B_ENTRY_NOT_FOUND;
+	std::set<std::string> hashes;
+	std::vector<std::string> unread;
+	for (const std::string& root : roots)
+		walk(root, &hashes, &unread, 0);
+	if (skipped)
+		*skipped = unread;
+	if (!unread.empty()) {
+		if (result)
+			*result = StoreFolder::CollectResult();
+		return B_PERMISSION_DENIED;
 	}
-	std::string data;
-	data.resize(size);
-	size_t done = 0;
-	status_t status = B_OK;
-	while (done < size) {
-		ssize_t n = read(fd, data.data() + done, size - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0) {
-			status = n < 0 ? status_from_errno(errno) : B_BAD_DATA;
-			break;
-		}
-		done += size_t(n);
-	}
-	char extra;
-	if (status == B_OK && read(fd, &extra, 1) != 0)
-		status = B_BAD_DATA;
-	close(fd);
-	if (status != B_OK)
-		return status;
-	if (Sha256(data) != hash)
-		return B_BAD_DATA;
-	*bytes = std::move(data);
-	return B_OK;
+	return StoreFolder(folder).Collect(hashes, graceSeconds, result);
 }

@@ -14,24 +14,6 @@
 
 namespace {
 
-// The target of a chain of symbolic links, resolved against their folders.
-std::string follow_links(const std::string& path)
-{
-	std::string current = path;
-	for (int hops = 0; hops < 32; hops++) {
-		struct stat st;
-		if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-			return current;
-		char target[B_PATH_NAME_LENGTH * 4];
-		ssize_t n = readlink(current.c_str(), target, sizeof(target) - 1);
-		if (n < 0)
-			return current;
-		target[n] = '\0';
-		current = storage_paths::Normalize(target, storage_paths::Parent(current));
-	}
-	return current;
-}
-
 // Sets parent (an entry or a folder) to the folder that holds path.
 template <typename Target>
 status_t set_to_parent(const std::string& path, status_t status, Target* parent)
@@ -84,7 +66,7 @@ status_t BEntry::SetTo(const char* path, bool traverse)
 	if (normal.empty())
 		return fStatus = B_BAD_VALUE;
 	if (traverse)
-		normal = follow_links(normal);
+		normal = storage_paths::FollowLinks(normal);
 	if (storage_paths::Leaf(normal).size() >= B_FILE_NAME_LENGTH)
 		return fStatus = B_NAME_TOO_LONG;
 	struct stat st;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BFile.h"
+#include "Diagnostics.h"
 #include "BMessage.h"
 #include "BNode.h"
 #include "BPath.h"
@@ -84,11 +85,50 @@ std::vector<std::string> split_lines(const std::string& text)
 	return lines;
 }
 
+// Entries of the database must be the user's own real folders and files:
+// an entry that is a link, of another kind or of another user is refused,
+// and nothing is read, created or written through it. A database folder of
+// ours that others may write to is narrowed first.
+bool entry_refused(const std::string& path, bool folder)
+{
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0)
+		return false;
+	if (S_ISLNK(st.st_mode) || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+		|| st.st_uid != geteuid()) {
+		diagnostic("mime: refusing %s: not a %s of this user\n", path.c_str(),
+			folder ? "folder" : "file");
+		return true;
+	}
+	if (folder && (st.st_mode & 022) != 0 && chmod(path.c_str(), st.st_mode & 0755) != 0)
+		return true;
+	return false;
+}
+
+// B_NOT_ALLOWED when the database folder, the supertype folder or the type
+// file of path (a path inside root) is refused.
+status_t check_entry(const std::string& root, const std::string& path, bool supertypeOnly)
+{
+	if (root.empty() || path.size() <= root.size())
+		return B_ENTRY_NOT_FOUND;
+	if (entry_refused(root, true))
+		return B_NOT_ALLOWED;
+	size_t slash = path.find('/', root.size() + 1);
+	std::string super = slash == std::string::npos ? path : path.substr(0, slash);
+	if (entry_refused(super, true))
+		return B_NOT_ALLOWED;
+	if (!supertypeOnly && entry_refused(path, false))
+		return B_NOT_ALLOWED;
+	return B_OK;
+}
+
 // Every type file (and supertype folder) of the database, sorted.
 std::vector<std::string> database_files()
 {
 	std::vector<std::string> files;
 	std::string root = BMimeType::DatabasePath();
+	if (root.empty() || entry_refused(root, true))
+		return files;
 	DIR* top = opendir(root.c_str());
 	if (!top)
 		return files;
@@ -97,7 +137,7 @@ std::vector<std::string> database_files()
 			continue;
 		std::string superPath = root + "/" + super->d_name;
 		struct stat st;
-		if (stat(superPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+		if (lstat(superPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
 			continue;
 		files.push_back(superPath);
 		DIR* inner = opendir(superPath.c_str());
@@ -107,7 +147,7 @@ std::vector<std::string> database_files()
 			if (sub->d_name[0] == '.')
 				continue;
 			std::string subPath = superPath + "/" + sub->d_name;
-			if (stat(subPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+			if (lstat(subPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
 				files.push_back(subPath);
 		}
 		closedir(inner);
@@ -199,20 +239,29 @@ std::string BMimeType::FilePath() const
 	return root + "/" + lower(fType);
 }
 
+status_t BMimeType::CheckedPath(std::string* path) const
+{
+	*path = FilePath();
+	if (path->empty())
+		return B_ENTRY_NOT_FOUND;
+	return check_entry(DatabasePath(), *path, IsSupertypeOnly());
+}
+
 bool BMimeType::IsInstalled() const
 {
-	std::string path = FilePath();
+	std::string path;
 	struct stat st;
-	return !path.empty() && stat(path.c_str(), &st) == 0;
+	return CheckedPath(&path) == B_OK && lstat(path.c_str(), &st) == 0;
 }
 
 status_t BMimeType::Install()
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	std::string path = FilePath();
-	if (path.empty())
-		return B_ENTRY_NOT_FOUND;
+	std::string path;
+	status_t checked = CheckedPath(&path);
+	if (checked != B_OK)
+		return checked;
 	if (IsInstalled())
 		return B_FILE_EXISTS;
 	status_t status;
@@ -227,6 +276,11 @@ status_t BMimeType::Install()
 		return status;
 	}
 	status = create_directory(storage_paths::Parent(path).c_str(), 0755);
+	if (status != B_OK)
+		return status;
+	// The supertype folder made here is checked again: it may be an entry
+	// that create_directory found in place.
+	status = CheckedPath(&path);
 	if (status != B_OK)
 		return status;
 	BMimeType supertype;
@@ -246,9 +300,12 @@ status_t BMimeType::Delete()
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	std::string path;
+	status_t checked = CheckedPath(&path);
+	if (checked != B_OK)
+		return checked;
 	if (!IsInstalled())
 		return B_ENTRY_NOT_FOUND;
-	std::string path = FilePath();
 	int result = IsSupertypeOnly() ? rmdir(path.c_str()) : unlink(path.c_str());
 	if (result != 0)
 		return status_from_errno(errno);
@@ -260,9 +317,13 @@ status_t BMimeType::ReadRaw(const char* attr, std::string* bytes, type_code* typ
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	std::string path;
+	status_t checked = CheckedPath(&path);
+	if (checked != B_OK)
+		return checked;
 	if (!IsInstalled())
 		return B_ENTRY_NOT_FOUND;
-	BNode node(FilePath().c_str());
+	BNode node(path.c_str());
 	if (node.InitCheck() != B_OK)
 		return node.InitCheck();
 	attr_info info;
@@ -283,12 +344,16 @@ status_t BMimeType::WriteRaw(const char* attr, type_code type, const void* data,
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	std::string path;
+	status_t checked = CheckedPath(&path);
+	if (checked != B_OK)
+		return checked;
 	if (!IsInstalled()) {
 		status_t status = Install();
 		if (status != B_OK && status != B_FILE_EXISTS)
 			return status;
 	}
-	BNode node(FilePath().c_str());
+	BNode node(path.c_str());
 	if (node.InitCheck() != B_OK)
 		return node.InitCheck();
 	if (!data) {

@@ -84,6 +84,9 @@ public:
 
 private:
 	std::string FilePath() const;
+	// FilePath, refused (B_NOT_ALLOWED) when an entry on the way is a link,
+	// of another kind or of another user.
+	status_t CheckedPath(std::string* path) const;
 	status_t ReadText(const char* attr, char* result, size_t size) const;
 	status_t WriteText(const char* attr, const char* text);
 	status_t ReadRaw(const char* attr, std::string* bytes, type_code* type) const;

@@ -13,6 +13,7 @@
 #include "BEntry.h"
 #include "IndexUpdates.h"
 #include "PathUtils.h"
+#include "StoreReference.h"
 
 namespace {
 
@@ -98,19 +99,21 @@ status_t write_value(int fd, const char* name, type_code type, const std::string
 	raw += bytes;
 	// An inline value that reads like a reference is stored out of line, so
 	// that the two can never be confused.
-	bool inlineOk = !AttrReader::IsReference(raw);
+	bool inlineOk = !StoreReference::Matches(raw);
 	if (inlineOk) {
 		if (fsetxattr(fd, full.c_str(), raw.data(), raw.size(), 0) == 0)
 			return B_OK;
 		if (!refused_for_size(errno))
 			return status_from_errno(errno);
 	}
-	std::string hash;
-	status_t status = AttrStore::Put(bytes, &hash);
+	StoreReference reference;
+	reference.type = type;
+	reference.size = bytes.size();
+	status_t status = AttrStore::Put(bytes, &reference.hash);
 	if (status != B_OK)
 		return status;
-	std::string reference = AttrReader::Reference(type, bytes.size(), hash);
-	if (fsetxattr(fd, full.c_str(), reference.data(), reference.size(), 0) != 0)
+	std::string encoded = reference.Encode();
+	if (fsetxattr(fd, full.c_str(), encoded.data(), encoded.size(), 0) != 0)
 		return refused_for_size(errno) ? B_DEVICE_FULL : status_from_errno(errno);
 	return B_OK;
 }
@@ -190,6 +193,12 @@ status_t BNode::OpenPath(const char* path, int openFlags)
 		return fStatus = status_from_errno(errno);
 	fFd = fd;
 	fPath = normal;
+	// A file opened through a link is the link's target: its attributes are
+	// indexed there. Folders keep the path they were opened by, so that the
+	// paths of their entries stay those the caller knows.
+	struct stat st;
+	if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
+		fPath = storage_paths::FollowLinks(normal);
 	return fStatus = B_OK;
 }
 
@@ -319,9 +328,11 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return fStatus;
 	if (!info)
 		return B_BAD_VALUE;
-	type_code type;
+	type_code type = 0;
 	uint64 size = 0;
 	status_t status = read_value(fFd, name, &type, nullptr, true, &size);
+	if (status == B_BAD_DATA && type != 0)
+		info->type = type;
 	if (status != B_OK)
 		return status;
 	info->type = type;

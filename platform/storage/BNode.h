@@ -46,6 +46,9 @@ public:
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
 		size_t size);
 	status_t RemoveAttr(const char* name);
+	// A value kept in the attribute store is checked against its store file
+	// first: a damaged or forged reference gives B_BAD_DATA (info->type is
+	// still set then).
 	status_t GetAttrInfo(const char* name, attr_info* info) const;
 
 	// Names of the node's attributes, one per call into buffer (at least

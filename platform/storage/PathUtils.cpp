@@ -14,6 +14,23 @@
 
 namespace storage_paths {
 
+std::string FollowLinks(const std::string& path)
+{
+	std::string current = path;
+	for (int hops = 0; hops < 32; hops++) {
+		struct stat st;
+		if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+			return current;
+		char target[4096];
+		ssize_t n = readlink(current.c_str(), target, sizeof(target) - 1);
+		if (n < 0)
+			return current;
+		target[n] = '\0';
+		current = Normalize(target, Parent(current));
+	}
+	return current;
+}
+
 std::string Normalize(const std::string& path, const std::string& base)
 {
 	if (path.empty())

@@ -20,6 +20,9 @@ std::string Leaf(const std::string& path);
 // The name of path (its leaf; "/" for the root) into a buffer of
 // B_FILE_NAME_LENGTH bytes, cut to fit.
 void CopyName(const std::string& path, char* buffer);
+// The target of a chain of symbolic links (the path itself when it is no
+// link), each resolved against its folder.
+std::string FollowLinks(const std::string& path);
 // path of a reference, "" when it has none.
 std::string FromRef(const entry_ref* ref);
 

@@ -2,6 +2,9 @@
 // private folder, frames, peer checks and the launch reference encoding.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -105,8 +108,8 @@ TEST(BusFolder, RefusesALinkInPlaceOfTheFolder)
 	std::string folder = bus::BusFolder();
 	setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 	EXPECT_NE(folder, runtime + "/agendo-bus");
-	EXPECT_FALSE(folder.empty());
-	// The fallback in the temporary folder is private as well.
+	EXPECT_EQ(folder, std::string(getenv("XDG_CACHE_HOME")) + "/agendo-bus");
+	// The fallback is private as well.
 	struct stat st;
 	ASSERT_EQ(lstat(folder.c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -126,6 +129,89 @@ TEST(BusFolder, RefusesAFolderOfAnotherUser)
 	std::string folder = bus::BusFolder();
 	setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 	EXPECT_NE(folder, foreign);
+}
+
+// Restores the variables the bus folder depends on.
+class BusFolderEnvironment {
+public:
+	BusFolderEnvironment()
+	{
+		for (const char* name : kNames) {
+			const char* value = getenv(name);
+			fSaved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+		}
+	}
+	~BusFolderEnvironment()
+	{
+		for (size_t i = 0; i < fSaved.size(); i++) {
+			if (fSaved[i])
+				setenv(kNames[i], fSaved[i]->c_str(), 1);
+			else
+				unsetenv(kNames[i]);
+		}
+	}
+
+private:
+	static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+	std::vector<std::optional<std::string>> fSaved;
+};
+
+TEST(BusFolder, WithoutARuntimeFolderUsesTheCacheFolder)
+{
+	BusFolderEnvironment restore;
+	unsetenv("XDG_RUNTIME_DIR");
+	std::string folder = bus::BusFolder();
+	EXPECT_EQ(folder, std::string(getenv("XDG_CACHE_HOME")) + "/agendo-bus");
+	// Without XDG_CACHE_HOME, the cache folder of the home folder.
+	std::string home = testenv::Root() + "/h";
+	setenv("HOME", home.c_str(), 1);
+	unsetenv("XDG_CACHE_HOME");
+	EXPECT_EQ(bus::BusFolder(), home + "/.cache/agendo-bus");
+	struct stat st;
+	ASSERT_EQ(lstat((home + "/.cache/agendo-bus").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Paths too long for sockets everywhere of the user's own: a folder of a
+// random name in the temporary folder, the same for every program of the
+// user, never one someone else can make first.
+TEST(BusFolder, LongPathsFallBackToARecordedRandomFolder)
+{
+	BusFolderEnvironment restore;
+	std::string longName = testenv::Root() + "/" + std::string(100, 'l');
+	ASSERT_EQ(mkdir(longName.c_str(), 0700), 0);
+	setenv("XDG_RUNTIME_DIR", longName.c_str(), 1);
+	setenv("XDG_CACHE_HOME", longName.c_str(), 1);
+	std::string temp = testenv::Root() + "/tmp";
+	setenv("TMPDIR", temp.c_str(), 1);
+	// What the old fallback used, taken by someone else first.
+	std::string fixed = temp + "/agendo-bus-" + std::to_string(geteuid());
+	mkdir(fixed.c_str(), 0777);
+	std::string folder = bus::BusFolder();
+	ASSERT_FALSE(folder.empty());
+	EXPECT_NE(folder, fixed);
+	EXPECT_EQ(folder.compare(0, temp.size() + 12, temp + "/agendo-bus-"), 0) << folder;
+	EXPECT_EQ(folder.size(), temp.size() + 18);
+	EXPECT_EQ(bus::BusFolder(), folder);
+	EXPECT_EQ(testenv::ReadFile(longName + "/agendo-bus-folder"), folder);
+
+	// A record pointing at a folder that is no longer private is replaced.
+	ASSERT_EQ(rmdir(folder.c_str()), 0);
+	ASSERT_EQ(symlink(testenv::Home().c_str(), folder.c_str()), 0);
+	std::string renewed = bus::BusFolder();
+	EXPECT_NE(renewed, folder);
+	EXPECT_EQ(testenv::ReadFile(longName + "/agendo-bus-folder"), renewed);
+	// A record naming a folder elsewhere is not followed.
+	ASSERT_TRUE(testenv::WriteFile(longName + "/agendo-bus-folder", testenv::Home()));
+	std::string third = bus::BusFolder();
+	EXPECT_NE(third, testenv::Home());
+	EXPECT_EQ(third.compare(0, temp.size() + 12, temp + "/agendo-bus-"), 0) << third;
+
+	// Another user's programs (another cache folder) get a folder of their own.
+	std::string otherCache = testenv::Root() + "/" + std::string(100, 'm');
+	ASSERT_EQ(mkdir(otherCache.c_str(), 0700), 0);
+	setenv("XDG_CACHE_HOME", otherCache.c_str(), 1);
+	EXPECT_NE(bus::BusFolder(), third);
 }
 
 TEST(PeerCheck, OnlyTheSameUserIsAllowed)

@@ -338,6 +338,25 @@ TEST(Windows, ShortcutsTakeCommandKeysBeforeTheFocusView)
 	CloseWindow(window);
 }
 
+// A closed window deletes the messages of the shortcuts it still holds.
+TEST(Windows, ClosingDeletesTheShortcutMessages)
+{
+	EnsureApplication();
+	static int alive = 0;
+	struct CountedMessage : BMessage {
+		explicit CountedMessage(uint32 what) : BMessage(what) { alive++; }
+		~CountedMessage() override { alive--; }
+	};
+	alive = 0;
+	BWindow* window = new BWindow(BRect(10, 10, 200, 100), "Keys", B_TITLED_WINDOW, 0);
+	window->AddShortcut('a', B_COMMAND_KEY, new CountedMessage('Ea'));
+	window->AddShortcut('b', B_COMMAND_KEY, new CountedMessage('Eb'));
+	window->AddShortcut('b', B_COMMAND_KEY, new CountedMessage('Eb2'));
+	EXPECT_EQ(alive, 2);
+	CloseWindow(window);
+	EXPECT_EQ(alive, 0);
+}
+
 TEST(Windows, NotClosableIgnoresTheCloseButton)
 {
 	EnsureApplication();

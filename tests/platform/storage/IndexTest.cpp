@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -169,6 +170,46 @@ TEST(Index, HostileValuesAreOnlyData)
 	EXPECT_EQ(RunQuery(predicate.c_str(), folder), (std::set<std::string>{"ev"}));
 	EXPECT_EQ(RunQuery("EVENT:Alarm=='*'' OR 1=1 --'", folder).size(), 0u);
 	EXPECT_EQ(RunQuery("EVENT:Alarm=*", folder), (std::set<std::string>{"ev", "other"}));
+}
+
+// An attribute written through a link lands on the link's target, and the
+// index records it there at once.
+TEST(Index, AttributesWrittenThroughALinkAreIndexedOnTheTarget)
+{
+	MakeEventIndexes();
+	std::string folder = MakeFolder("linked");
+	MakeEvent(folder + "/target", "text/x-Agendo", "None", "", "");
+	ASSERT_EQ(symlink("target", (folder + "/link").c_str()), 0);
+	ASSERT_EQ(symlink("link", (folder + "/link-of-link").c_str()), 0);
+	WriteString(folder + "/link", "EVENT:Alarm", "PT5M");
+	EXPECT_EQ(RunQuery("EVENT:Alarm=='PT5M'", folder), (std::set<std::string>{"target"}));
+	WriteString(folder + "/link-of-link", "EVENT:Alarm", "PT1H");
+	EXPECT_EQ(RunQuery("EVENT:Alarm=='PT1H'", folder), (std::set<std::string>{"target"}));
+	EXPECT_EQ(RunQuery("EVENT:Alarm=='PT5M'", folder), std::set<std::string>{});
+	BNode node((folder + "/link").c_str());
+	ASSERT_EQ(node.RemoveAttr("EVENT:Alarm"), B_OK);
+	EXPECT_EQ(RunQuery("EVENT:Alarm=*", folder), std::set<std::string>{});
+}
+
+// A file whose attribute is a forged store reference is skipped; the query
+// goes on with the others.
+TEST(Index, QuerySkipsAFileWithAForgedStoreReference)
+{
+	MakeEventIndexes();
+	std::string folder = MakeFolder("forged");
+	MakeEvent(folder + "/good", "text/x-Agendo", "PT5M", "", "");
+	MakeEvent(folder + "/forged", "text/x-Agendo", "PT5M", "", "");
+	MakeEvent(folder + "/after", "text/x-Agendo", "PT5M", "", "");
+	// type 'CSTR', the marker, a size of 2^64-1 and some hash.
+	std::string raw = std::string("CSTR") + std::string("\0AGSTOR\1", 8)
+		+ std::string(8, '\xff') + std::string(32, '\x5a');
+	ASSERT_EQ(setxattr((folder + "/forged").c_str(), "user.EVENT:Alarm", raw.data(), raw.size(), 0),
+		0);
+	status_t status = B_ERROR;
+	EXPECT_EQ(RunQuery("EVENT:Alarm=='PT5M'", folder, &status),
+		(std::set<std::string>{"good", "after"}));
+	EXPECT_EQ(status, B_OK);
+	EXPECT_EQ(RunQuery("EVENT:Alarm=*", folder), (std::set<std::string>{"good", "after"}));
 }
 
 TEST(Index, LiveQueryReportsEntriesThatStartAndStopMatching)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "BEntry.h"
 #include "BFile.h"
@@ -392,3 +394,64 @@ TEST(NodeInfo, IconsThroughBitmaps)
 	EXPECT_EQ(info.SetIcon(&wrongSpace, B_LARGE_ICON), B_BAD_VALUE);
 }
 #endif
+
+// Entries of the database that are links (or not the user's own files) are
+// refused: nothing is read, created or written through them.
+TEST(MimeType, LinksInTheDatabaseAreRefused)
+{
+	std::string root = BMimeType::DatabasePath();
+	ASSERT_EQ(BMimeType("text/x-plain-kept").Install(), B_OK);
+	std::string outside = testenv::Root() + "/mime-outside";
+	std::string victim = outside + "/victim";
+	ASSERT_TRUE(testenv::WriteFile(victim, "mine"));
+	std::string outsideFolder = outside + "/folder";
+	ASSERT_EQ(mkdir(outsideFolder.c_str(), 0700), 0);
+
+	ASSERT_EQ(symlink(victim.c_str(), (root + "/text/x-linked").c_str()), 0);
+	ASSERT_EQ(symlink((outside + "/made-by-link").c_str(), (root + "/text/x-dangling").c_str()), 0);
+	ASSERT_EQ(symlink(outsideFolder.c_str(), (root + "/image").c_str()), 0);
+	ASSERT_EQ(mkfifo((root + "/text/x-fifo").c_str(), 0600), 0);
+
+	struct Case {
+		const char* type;
+	};
+	const Case cases[] = {{"text/x-linked"}, {"text/x-dangling"}, {"image/x-through"}, {"image"},
+		{"text/x-fifo"}};
+	for (const Case& c : cases) {
+		BMimeType type(c.type);
+		ASSERT_EQ(type.InitCheck(), B_OK) << c.type;
+		EXPECT_FALSE(type.IsInstalled()) << c.type;
+		EXPECT_EQ(type.Install(), B_NOT_ALLOWED) << c.type;
+		EXPECT_EQ(type.SetShortDescription("planted"), B_NOT_ALLOWED) << c.type;
+		EXPECT_EQ(type.SetPreferredApp("application/x-vnd.planted"), B_NOT_ALLOWED) << c.type;
+		char text[B_MIME_TYPE_LENGTH];
+		EXPECT_EQ(type.GetShortDescription(text), B_NOT_ALLOWED) << c.type;
+		EXPECT_EQ(type.Delete(), B_NOT_ALLOWED) << c.type;
+	}
+	// Nothing reached the files and folders the links point to.
+	EXPECT_EQ(listxattr(victim.c_str(), nullptr, 0), 0);
+	EXPECT_EQ(listxattr(outsideFolder.c_str(), nullptr, 0), 0);
+	struct stat st;
+	EXPECT_NE(lstat((outside + "/made-by-link").c_str(), &st), 0);
+	EXPECT_NE(lstat((outsideFolder + "/x-through").c_str(), &st), 0);
+	EXPECT_EQ(testenv::ReadFile(victim), "mine");
+
+	// Listing and guessing pass over them; the real entries still work.
+	BMessage types;
+	ASSERT_EQ(BMimeType::GetInstalledTypes(&types), B_OK);
+	const char* name;
+	for (int32 i = 0; types.FindString("types", i, &name) == B_OK; i++) {
+		EXPECT_STRNE(name, "text/x-linked");
+		EXPECT_STRNE(name, "image");
+	}
+	EXPECT_EQ(BMimeType("text/x-plain-kept").SetShortDescription("fine"), B_OK);
+
+	// A database folder that is a link is refused whole.
+	std::string aside = root + ".aside";
+	ASSERT_EQ(rename(root.c_str(), aside.c_str()), 0);
+	ASSERT_EQ(symlink(aside.c_str(), root.c_str()), 0);
+	EXPECT_EQ(BMimeType("text/x-plain-kept").SetShortDescription("planted"), B_NOT_ALLOWED);
+	EXPECT_EQ(BMimeType("text/x-new").Install(), B_NOT_ALLOWED);
+	ASSERT_EQ(unlink(root.c_str()), 0);
+	ASSERT_EQ(rename(aside.c_str(), root.c_str()), 0);
+}
