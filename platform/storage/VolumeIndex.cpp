@@ -803,14 +803,44 @@ status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown
 	Statement clear(fDb, "DELETE FROM attrs WHERE file = ?");
 	clear.Int(1, id);
 	clear.Run();
-	BNode node(path.c_str());
-	if (node.InitCheck() != B_OK)
-		return B_OK;
-	char name[B_ATTR_NAME_LENGTH];
-	while (node.GetNextAttrName(name) == B_OK) {
-		auto found = indexed.find(name);
-		if (found != indexed.end())
-			WriteValue(id, path, found->first, found->second);
+	// One listing, then one read of each indexed attribute, by path.
+	std::string list;
+	for (int attempt = 0; attempt < 8; attempt++) {
+		char buffer[4096];
+		ssize_t got = llistxattr(path.c_str(), buffer, sizeof buffer);
+		if (got >= 0) {
+			list.assign(buffer, size_t(got));
+			break;
+		}
+		if (errno != ERANGE)
+			return B_OK;
+		ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+		if (size < 0)
+			return B_OK;
+		list.resize(size_t(size));
+		got = llistxattr(path.c_str(), list.data(), list.size());
+		if (got >= 0) {
+			list.resize(size_t(got));
+			break;
+		}
+		list.clear();
+	}
+	for (size_t at = 0; at < list.size();) {
+		size_t end = list.find('\0', at);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string entry = list.substr(at, end - at);
+		at = end + 1;
+		if (entry.compare(0, 5, "user.") != 0)
+			continue;
+		auto found = indexed.find(entry.substr(5));
+		if (found == indexed.end())
+			continue;
+		QueryAttrValue value;
+		status_t read = AttrReader::Read(path.c_str(), found->first.c_str(), &value.type,
+			&value.data);
+		if (read != B_ENTRY_NOT_FOUND)
+			WriteRow(id, found->first, found->second, read == B_OK ? &value : nullptr);
 	}
 	return B_OK;
 }
