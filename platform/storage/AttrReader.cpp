@@ -13,6 +13,7 @@ namespace {
 constexpr char kPrefix[] = "user.";
 constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
 constexpr size_t kXattrNameMax = 255;
+static_assert(AttrReader::kReferenceSize == StoreReference::kSize);
 
 type_code get_type(const std::string& raw)
 {
@@ -35,6 +36,20 @@ bool AttrReader::XattrName(const char* name, std::string* full)
 	return true;
 }
 
+bool AttrReader::IsReference(const std::string& raw)
+{
+	return StoreReference::Matches(raw);
+}
+
+std::string AttrReader::Reference(type_code type, uint64 size, const std::string& hash)
+{
+	StoreReference reference;
+	reference.type = type;
+	reference.size = size;
+	reference.hash = hash;
+	return reference.Encode();
+}
+
 status_t AttrReader::Decode(const std::string& raw, type_code* type, std::string* bytes,
 	bool sizeOnly, uint64* size)
 {
@@ -47,13 +62,8 @@ status_t AttrReader::Decode(const std::string& raw, type_code* type, std::string
 		// file must agree before its size is believed or memory set aside.
 		if (!reference.Plausible())
 			return B_BAD_DATA;
-		if (sizeOnly) {
-			status_t status = AttrStore::Check(reference.hash, reference.size);
-			if (status == B_OK && size)
-				*size = reference.size;
-			return status;
-		}
-		status_t status = AttrStore::Get(reference.hash, reference.size, bytes);
+		status_t status = sizeOnly ? AttrStore::Check(reference.hash, reference.size)
+			: AttrStore::Get(reference.hash, reference.size, bytes);
 		if (status == B_OK && size)
 			*size = reference.size;
 		return status;

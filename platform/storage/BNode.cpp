@@ -13,7 +13,6 @@
 #include "BEntry.h"
 #include "IndexUpdates.h"
 #include "PathUtils.h"
-#include "StoreReference.h"
 
 namespace {
 
@@ -99,21 +98,19 @@ status_t write_value(int fd, const char* name, type_code type, const std::string
 	raw += bytes;
 	// An inline value that reads like a reference is stored out of line, so
 	// that the two can never be confused.
-	bool inlineOk = !StoreReference::Matches(raw);
+	bool inlineOk = !AttrReader::IsReference(raw);
 	if (inlineOk) {
 		if (fsetxattr(fd, full.c_str(), raw.data(), raw.size(), 0) == 0)
 			return B_OK;
 		if (!refused_for_size(errno))
 			return status_from_errno(errno);
 	}
-	StoreReference reference;
-	reference.type = type;
-	reference.size = bytes.size();
-	status_t status = AttrStore::Put(bytes, &reference.hash);
+	std::string hash;
+	status_t status = AttrStore::Put(bytes, &hash);
 	if (status != B_OK)
 		return status;
-	std::string encoded = reference.Encode();
-	if (fsetxattr(fd, full.c_str(), encoded.data(), encoded.size(), 0) != 0)
+	std::string reference = AttrReader::Reference(type, bytes.size(), hash);
+	if (fsetxattr(fd, full.c_str(), reference.data(), reference.size(), 0) != 0)
 		return refused_for_size(errno) ? B_DEVICE_FULL : status_from_errno(errno);
 	return B_OK;
 }

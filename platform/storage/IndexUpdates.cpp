@@ -1,17 +1,30 @@
 #include "IndexUpdates.h"
 
+#include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "LiveQueryWatcher.h"
 #include "VolumeIndex.h"
 
 // The notices run inside the storage kit's own calls: they must stay cheap
-// and never fail the call, so every problem of the index is dropped here
-// (the index repairs itself on the next query or reindex). A notice raised
-// while the index itself works on the file system is ignored.
+// and never fail the call. An index that could not be updated is said once
+// per process on standard error (a reindex mends it) and remembered for
+// index_update_failed(). A notice raised while the index itself works on
+// the file system is ignored.
 namespace {
 
 thread_local bool tInsideIndex = false;
+std::atomic<bool> sFailed{false};
+
+void report_failure(const char* path, const std::string& why)
+{
+	static std::atomic<bool> said{false};
+	sFailed = true;
+	if (!said.exchange(true))
+		fprintf(stderr, "agendo: the index could not be updated for %s: %s\n", path,
+			why.c_str());
+}
 
 class Reentry {
 public:
@@ -36,8 +49,15 @@ void with_index(const char* path, F&& work, const char* otherPath = nullptr)
 	if (!guard.Active())
 		return;
 	VolumeIndex* index = VolumeIndex::ForPath(path);
-	if (index)
+	if (index) {
+		index->TakeFailure(nullptr);
 		work(*index);
+		std::string why;
+		if (index->TakeFailure(&why))
+			report_failure(path, why);
+	} else {
+		report_failure(path, "the index cannot be opened");
+	}
 	LiveQueryWatcher::NoteLocalChange(path, otherPath);
 }
 
@@ -68,4 +88,9 @@ void index_note_renamed(const char* fromPath, const char* toPath)
 void index_note_removed(const char* path)
 {
 	with_index(path, [&](VolumeIndex& index) { index.NoteRemoved(path); });
+}
+
+bool index_update_failed()
+{
+	return sFailed;
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <cctype>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -43,6 +45,26 @@ const char* const kSchema =
 	"  file INTEGER NOT NULL, name TEXT NOT NULL, value,"
 	"  PRIMARY KEY(file, name)) WITHOUT ROWID;"
 	"CREATE INDEX IF NOT EXISTS attrs_value ON attrs(name, value);";
+
+// The last failure of a statement of each connection, until its index
+// takes it (VolumeIndex::TakeFailure).
+std::mutex& failures_lock()
+{
+	static auto* lock = new std::mutex;
+	return *lock;
+}
+
+std::map<sqlite3*, std::string>& failures()
+{
+	static auto* map = new std::map<sqlite3*, std::string>;
+	return *map;
+}
+
+void NoteFailure(sqlite3* db, const char* message)
+{
+	std::lock_guard<std::mutex> guard(failures_lock());
+	failures()[db] = message ? message : "unknown error";
+}
 
 // Prepared statements of fixed SQL text, kept per connection and reused.
 class StatementCache {
@@ -131,8 +153,10 @@ public:
 		if (!fStmt)
 			return SQLITE_ERROR;
 		int rc = sqlite3_step(fStmt);
-		if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+		if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
 			diagnostic("index: statement failed: %s", sqlite3_errmsg(fDb));
+			NoteFailure(fDb, sqlite3_errmsg(fDb));
+		}
 		return rc;
 	}
 	bool Run() { return Step() == SQLITE_DONE; }
@@ -474,6 +498,10 @@ void VolumeIndex::Close()
 	if (!fDb)
 		return;
 	StatementCache::Forget(fDb);
+	{
+		std::lock_guard<std::mutex> guard(failures_lock());
+		failures().erase(fDb);
+	}
 	sqlite3_close_v2(fDb);
 	fDb = nullptr;
 }
@@ -484,10 +512,48 @@ status_t VolumeIndex::Exec(const char* sql)
 	int rc = sqlite3_exec(fDb, sql, nullptr, nullptr, &message);
 	if (rc != SQLITE_OK) {
 		diagnostic("index: %s", message ? message : sqlite3_errstr(rc));
+		fFailed = true;
+		fFailure = message ? message : sqlite3_errstr(rc);
 		sqlite3_free(message);
-		return rc == SQLITE_BUSY ? B_BUSY : B_ERROR;
+		switch (rc & 0xff) {
+			case SQLITE_BUSY: return B_BUSY;
+			case SQLITE_READONLY: return B_READ_ONLY_DEVICE;
+			case SQLITE_FULL: return B_DEVICE_FULL;
+			case SQLITE_PERM:
+			case SQLITE_CANTOPEN: return B_PERMISSION_DENIED;
+			default: return B_ERROR;
+		}
 	}
 	return B_OK;
+}
+
+bool VolumeIndex::TakeFailure(std::string* why)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	bool failed = fFailed;
+	{
+		std::lock_guard<std::mutex> statements(failures_lock());
+		auto found = failures().find(fDb);
+		if (found != failures().end()) {
+			if (!failed)
+				fFailure = found->second;
+			failed = true;
+			failures().erase(found);
+		}
+	}
+	if (failed && why)
+		*why = fFailure;
+	fFailed = false;
+	fFailure.clear();
+	return failed;
+}
+
+std::vector<std::string> VolumeIndex::TakeSkipped()
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	std::vector<std::string> skipped;
+	skipped.swap(fSkipped);
+	return skipped;
 }
 
 status_t VolumeIndex::Open()
@@ -497,18 +563,140 @@ status_t VolumeIndex::Open()
 		return B_ENTRY_NOT_FOUND;
 	status_t status = OpenAt(path);
 	if (status == B_BAD_DATA) {
-		// A damaged database is set aside and a new one made; reindex fills
-		// it again.
-		diagnostic("index: %s is damaged; starting a new one", path.c_str());
+		// A damaged database is set aside and a new one made; the indexes
+		// come back from their definitions, reindex fills in the rest.
+		fprintf(stderr,
+			"agendo: the index %s was damaged; it is kept as %s.damaged and made anew\n",
+			path.c_str(), path.c_str());
 		Close();
 		rename(path.c_str(), (path + ".damaged").c_str());
 		unlink((path + "-wal").c_str());
 		unlink((path + "-shm").c_str());
 		status = OpenAt(path);
 	}
+	if (status == B_OK)
+		RestoreDefinitions();
 	if (status != B_OK)
 		Close();
 	return status;
+}
+
+// #pragma mark - index definitions
+
+// The indexes made with fs_create_index also live in a small text file
+// beside the database, one "TYPE FLAGS NAME" a line (bytes below 0x20 and
+// "%" of the name written as %XX), so that a database made anew gets them
+// back. It is written inside the transaction that changes them.
+namespace {
+
+std::string definitions_path(const std::string& database)
+{
+	std::string base = database;
+	if (base.size() > 3 && base.compare(base.size() - 3, 3, ".db") == 0)
+		base.resize(base.size() - 3);
+	return base + ".indexes";
+}
+
+std::string escape_name(const std::string& name)
+{
+	static const char kHex[] = "0123456789ABCDEF";
+	std::string out;
+	for (unsigned char c : name) {
+		if (c < 0x20 || c == '%' || c == 0x7f) {
+			out += '%';
+			out += kHex[c >> 4];
+			out += kHex[c & 15];
+		} else {
+			out += char(c);
+		}
+	}
+	return out;
+}
+
+std::string unescape_name(const std::string& text)
+{
+	std::string out;
+	for (size_t i = 0; i < text.size(); i++) {
+		if (text[i] == '%' && i + 2 < text.size() && isxdigit((unsigned char)text[i + 1])
+			&& isxdigit((unsigned char)text[i + 2])) {
+			out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+			i += 2;
+		} else {
+			out += text[i];
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+void VolumeIndex::SaveDefinitions()
+{
+	std::string path = definitions_path(DatabasePath(fDevice));
+	std::string text;
+	Statement all(fDb, "SELECT name, type, flags FROM indexes WHERE builtin = 0 ORDER BY name");
+	while (all.Step() == SQLITE_ROW) {
+		text += std::to_string(all.ColumnInt(1)) + " " + std::to_string(all.ColumnInt(2)) + " "
+			+ escape_name(all.ColumnText(0)) + "\n";
+	}
+	std::string temp = path + ".new";
+	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+	bool written = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size())
+		&& fsync(fd) == 0;
+	if (fd >= 0)
+		close(fd);
+	if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+		unlink(temp.c_str());
+		fprintf(stderr, "agendo: cannot record the index definitions in %s: %s\n", path.c_str(),
+			strerror(errno));
+	}
+}
+
+status_t VolumeIndex::RestoreDefinitions()
+{
+	std::string path = definitions_path(DatabasePath(fDevice));
+	int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0) {
+		// None yet (an index of an older version): write them now.
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		Statement any(fDb, "SELECT 1 FROM indexes WHERE builtin = 0 LIMIT 1");
+		if (any.Step() == SQLITE_ROW)
+			SaveDefinitions();
+		return B_OK;
+	}
+	std::string text;
+	char buffer[4096];
+	struct stat st;
+	if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+		ssize_t n;
+		while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
+			text.append(buffer, size_t(n));
+	}
+	close(fd);
+	std::vector<std::string> restored;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string line = text.substr(start, end - start);
+		start = end + 1;
+		char* rest = nullptr;
+		unsigned long type = strtoul(line.c_str(), &rest, 10);
+		if (!rest || *rest != ' ')
+			continue;
+		unsigned long flags = strtoul(rest + 1, &rest, 10);
+		if (!rest || *rest != ' ')
+			continue;
+		std::string name = unescape_name(rest + 1);
+		if (name.empty() || IndexType(name, nullptr))
+			continue;
+		if (CreateIndex(name.c_str(), uint32(type), uint32(flags)) == B_OK)
+			restored.push_back(name);
+	}
+	if (!restored.empty())
+		fprintf(stderr, "agendo: %zu index(es) restored from %s\n", restored.size(), path.c_str());
+	return B_OK;
 }
 
 status_t VolumeIndex::OpenAt(const std::string& path)
@@ -622,6 +810,7 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 		Exec("ROLLBACK;");
 		return B_ERROR;
 	}
+	SaveDefinitions();
 	if (Exec("COMMIT;") != B_OK)
 		return B_ERROR;
 	std::string root = FillRoot();
@@ -657,6 +846,7 @@ status_t VolumeIndex::RemoveIndex(const char* name)
 		Exec("ROLLBACK;");
 		return B_ERROR;
 	}
+	SaveDefinitions();
 	return Exec("COMMIT;");
 }
 
@@ -848,11 +1038,12 @@ status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown
 status_t VolumeIndex::RecordFile(const std::string& path)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
-	if (Exec("BEGIN IMMEDIATE;") != B_OK)
-		return B_BUSY;
-	status_t status = RecordFileLocked(path, false);
-	Exec("COMMIT;");
-	return status;
+	status_t status = Exec("BEGIN IMMEDIATE;");
+	if (status != B_OK)
+		return status;
+	status = RecordFileLocked(path, false);
+	status_t committed = Exec("COMMIT;");
+	return status == B_OK ? committed : status;
 }
 
 void VolumeIndex::Forget(const std::string& path)
@@ -887,7 +1078,8 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 	type_code onlyType = 0;
 	if (onlyAttr && !IndexType(*onlyAttr, &onlyType))
 		return B_ENTRY_NOT_FOUND;
-	auto record = [&](const std::string& path) {
+	bool failed = false;
+	auto record = [&](const std::string& path, bool isFile) {
 		if (onlyAttr) {
 			// One read of the attribute; a file that carries it gets its row
 			// (and its file row when new).
@@ -898,29 +1090,39 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 			if (read == B_ENTRY_NOT_FOUND || gone)
 				return;
 			int64 id = FileId(path, true);
-			if (id < 0)
-				return;
-			if (WriteRow(id, *onlyAttr, onlyType, read == B_OK ? &value : nullptr) == B_OK)
+			status_t status = id < 0 ? B_ERROR
+				: WriteRow(id, *onlyAttr, onlyType, read == B_OK ? &value : nullptr);
+			if (status == B_OK && isFile)
 				recorded++;
-		} else if (RecordFileLocked(path, false) == B_OK) {
-			recorded++;
+			else if (status == B_ERROR)
+				failed = true;
+		} else {
+			status_t status = RecordFileLocked(path, false);
+			if (status == B_OK && isFile)
+				recorded++;
+			else if (status == B_ERROR)
+				failed = true;
 		}
 		if (++inBatch >= kWalkBatch) {
 			inBatch = 0;
-			Exec("COMMIT;");
-			Exec("BEGIN IMMEDIATE;");
+			if (Exec("COMMIT;") != B_OK || Exec("BEGIN IMMEDIATE;") != B_OK)
+				failed = true;
 		}
 	};
-	if (Exec("BEGIN IMMEDIATE;") != B_OK)
-		return B_BUSY;
+	status_t begun = Exec("BEGIN IMMEDIATE;");
+	if (begun != B_OK)
+		return begun;
 	std::vector<std::string> pending{root};
 	while (!pending.empty()) {
 		std::string folder = std::move(pending.back());
 		pending.pop_back();
-		record(folder);
+		record(folder, false);
 		DIR* dir = opendir(folder.c_str());
-		if (!dir)
+		if (!dir) {
+			if (errno != ENOENT && errno != ENOTDIR)
+				fSkipped.push_back(folder);
 			continue;
+		}
 		while (struct dirent* entry = readdir(dir)) {
 			const char* leaf = entry->d_name;
 			if (strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
@@ -937,15 +1139,16 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 				if (child != skip)
 					pending.push_back(child);
 			} else if (kind == DT_REG) {
-				record(child);
+				record(child, true);
 			}
 		}
 		closedir(dir);
 	}
-	Exec("COMMIT;");
+	if (Exec("COMMIT;") != B_OK)
+		failed = true;
 	if (count)
 		*count = recorded;
-	return B_OK;
+	return failed ? B_ERROR : B_OK;
 }
 
 status_t VolumeIndex::Reindex(const std::string& path, int32* count)

@@ -70,6 +70,12 @@ public:
 	// Sets compareType of every comparison from the indexes.
 	void ResolveTypes(QueryNode& tree);
 
+	// True (once) when a statement failed since the last call, with what
+	// SQLite said.
+	bool TakeFailure(std::string* why);
+	// Folders a walk could not read since the last call.
+	std::vector<std::string> TakeSkipped();
+
 	// A number that changes whenever another program (or another
 	// connection) commits to the index.
 	int64 OtherChanges();
@@ -94,7 +100,13 @@ private:
 	status_t Walk(const std::string& root, int32* count, const std::string* onlyAttr);
 	void Touch(const std::string& indexName);
 
+	status_t RestoreDefinitions();
+	void SaveDefinitions();
+
 	dev_t fDevice;
 	sqlite3* fDb;
+	bool fFailed = false;
+	std::string fFailure;
+	std::vector<std::string> fSkipped;
 	std::recursive_mutex fLock;
 };

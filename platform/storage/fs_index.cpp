@@ -29,10 +29,12 @@ status_t fs_read_index_names(dev_t device, std::vector<std::string>* names)
 	return index ? index->IndexNames(names) : B_ERROR;
 }
 
-status_t fs_reindex(const char* path, int32* count)
+status_t fs_reindex(const char* path, int32* count, std::vector<std::string>* skipped)
 {
 	if (count)
 		*count = 0;
+	if (skipped)
+		skipped->clear();
 	if (!path || !*path)
 		return B_BAD_VALUE;
 	std::string normalized = storage_paths::Normalize(path);
@@ -41,5 +43,10 @@ status_t fs_reindex(const char* path, int32* count)
 	VolumeIndex* index = VolumeIndex::ForPath(normalized);
 	if (!index)
 		return B_ENTRY_NOT_FOUND;
-	return index->Reindex(normalized, count);
+	index->TakeSkipped();
+	status_t status = index->Reindex(normalized, count);
+	std::vector<std::string> unread = index->TakeSkipped();
+	if (skipped)
+		*skipped = std::move(unread);
+	return status;
 }

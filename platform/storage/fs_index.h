@@ -37,5 +37,8 @@ status_t fs_read_index_names(dev_t device, std::vector<std::string>* names);
 // Records again what the files at path (a file, or a folder and everything
 // under it on the same volume) hold, and forgets recorded files under it
 // that are gone: for files that changed outside the layer. *count, when
-// given, is the number of files recorded.
-status_t fs_reindex(const char* path, int32* count = nullptr);
+// given, is the number of files recorded (folders are not counted). An
+// error when the index could not record what was walked; folders that could
+// not be read go to *skipped.
+status_t fs_reindex(const char* path, int32* count = nullptr,
+	std::vector<std::string>* skipped = nullptr);

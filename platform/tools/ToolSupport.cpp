@@ -1,5 +1,7 @@
 #include "ToolSupport.h"
 
+#include "IndexUpdates.h"
+
 #include <cstdarg>
 #include <cstring>
 
@@ -104,6 +106,27 @@ void ReportFailure(const Tool& tool, const char* path, const char* attribute, st
 		fprintf(stderr, "%s: %s: %s\n", tool.name, path, status_text(status));
 }
 
+std::string Printable(const std::string& text)
+{
+	static const char kHex[] = "0123456789abcdef";
+	std::string out;
+	for (unsigned char c : text) {
+		if (c == '\\')
+			out += "\\\\";
+		else if (c == '\n')
+			out += "\\n";
+		else if (c == '\t')
+			out += "\\t";
+		else if (c < 0x20 || c == 0x7f) {
+			out += "\\x";
+			out += kHex[c >> 4];
+			out += kHex[c & 15];
+		} else
+			out += char(c);
+	}
+	return out;
+}
+
 int ForEachNode(const Tool& tool, char** paths, char** end, const char* attribute,
 	const std::function<status_t(BNode& node, const char* path)>& use)
 {
@@ -118,6 +141,9 @@ int ForEachNode(const Tool& tool, char** paths, char** end, const char* attribut
 			result = kFailed;
 		}
 	}
+	// The storage kit has said on standard error what the index missed.
+	if (index_update_failed())
+		result = kFailed;
 	return result;
 }
 

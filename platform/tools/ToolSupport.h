@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "SupportDefs.h"
 
@@ -57,6 +58,10 @@ int ReadOptions(const Tool& tool, int argc, char** argv, int operands,
 bool IndexTypeOfWord(const char* word, type_code* type);
 // The word of an index type, "unknown" for a type no index has.
 const char* IndexTypeWord(type_code type);
+
+// A name or path as one line of output: a backslash and bytes below 0x20
+// (a line break among them) or 0x7f written as \\, \n, \t or \xHH.
+std::string Printable(const std::string& text);
 
 // Prints "TOOL: PATH: STATUS", or "TOOL: PATH: ATTRIBUTE: STATUS" when an
 // attribute is given, on standard error.

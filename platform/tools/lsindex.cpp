@@ -50,14 +50,15 @@ int main(int argc, char** argv)
 	}
 	for (const std::string& name : names) {
 		if (!longForm) {
-			printf("%s\n", name.c_str());
+			printf("%s\n", tool_support::Printable(name).c_str());
 			continue;
 		}
 		index_info info;
 		if (fs_stat_index(volume.Device(), name.c_str(), &info) == B_OK)
-			printf("%-8s %10lld  %s\n", tool_support::IndexTypeWord(info.type), (long long)info.size, name.c_str());
+			printf("%-8s %10lld  %s\n", tool_support::IndexTypeWord(info.type), (long long)info.size,
+				tool_support::Printable(name).c_str());
 		else
-			printf("%-8s %10s  %s\n", "?", "?", name.c_str());
+			printf("%-8s %10s  %s\n", "?", "?", tool_support::Printable(name).c_str());
 	}
 	return 0;
 }

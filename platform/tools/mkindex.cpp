@@ -13,7 +13,7 @@ namespace {
 void usage(FILE* out)
 {
 	fprintf(out,
-		"usage: mkindex [-t string|int32|int64|float|double|time] NAME\n"
+		"usage: mkindex [-t string|int32|int64|float|double|time] [--] NAME\n"
 		"Makes an index of the attribute NAME on the boot volume (type string when -t is\n"
 		"not given) and records what the files under the home folder hold.\n"
 		"  --help  show this text\n");
@@ -27,12 +27,21 @@ int main(int argc, char** argv)
 {
 	type_code type = B_STRING_TYPE;
 	const char* name = nullptr;
+	bool optionsDone = false;
 	for (int i = 1; i < argc; i++) {
+		if (optionsDone) {
+			if (name)
+				return tool_support::WrongUse(kTool);
+			name = argv[i];
+			continue;
+		}
 		if (tool_support::IsHelp(argv[i])) {
 			usage(stdout);
 			return tool_support::kDone;
 		}
-		if (strcmp(argv[i], "-t") == 0 || strcmp(argv[i], "--type") == 0) {
+		if (strcmp(argv[i], "--") == 0) {
+			optionsDone = true;
+		} else if (strcmp(argv[i], "-t") == 0 || strcmp(argv[i], "--type") == 0) {
 			if (++i >= argc)
 				return tool_support::WrongUse(kTool);
 			if (!tool_support::IndexTypeOfWord(argv[i], &type))

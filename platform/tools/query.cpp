@@ -53,7 +53,7 @@ int run(const BVolume& volume, const char* predicate)
 	BEntry entry;
 	while (query.GetNextEntry(&entry) == B_OK)
 		if (entry.EntryPath())
-			printf("%s\n", entry.EntryPath());
+			printf("%s\n", tool_support::Printable(entry.EntryPath()).c_str());
 	return 0;
 }
 

@@ -2,6 +2,8 @@
 // folder, under it) hold, for files changed without the layer.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fs_index.h"
 #include "ToolSupport.h"
@@ -11,11 +13,13 @@ namespace {
 void usage(FILE* out)
 {
 	fprintf(out,
-		"usage: reindex PATH...\n"
+		"usage: reindex [-v] [--] PATH...\n"
 		"Records the attributes of each file PATH, or of every file in and under the\n"
 		"folder PATH, in the volume's index, and forgets recorded files that are gone.\n"
-		"  -v      tell how many files were recorded\n"
-		"  --help  show this text\n");
+		"  -v      tell how many files (not folders) were recorded\n"
+		"  --help  show this text\n"
+		"Folders that cannot be read are named on standard error.\n"
+		"Exit status: 0 done, 1 the index could not record what was walked, 2 wrong use.\n");
 }
 
 const tool_support::Tool kTool = {"reindex", usage};
@@ -25,32 +29,37 @@ const tool_support::Tool kTool = {"reindex", usage};
 int main(int argc, char** argv)
 {
 	bool verbose = false;
-	int paths = 0;
+	std::vector<const char*> paths;
+	bool optionsDone = false;
 	for (int i = 1; i < argc; i++) {
-		if (tool_support::IsHelp(argv[i])) {
+		const char* arg = argv[i];
+		if (!optionsDone && tool_support::IsHelp(arg)) {
 			usage(stdout);
 			return tool_support::kDone;
 		}
-		if (strcmp(argv[i], "-v") == 0)
+		if (!optionsDone && strcmp(arg, "--") == 0)
+			optionsDone = true;
+		else if (!optionsDone && strcmp(arg, "-v") == 0)
 			verbose = true;
-		else if (argv[i][0] == '-' && argv[i][1] != '\0')
-			return tool_support::WrongUse(kTool, "unknown option %s", argv[i]);
+		else if (!optionsDone && arg[0] == '-' && arg[1] != '\0')
+			return tool_support::WrongUse(kTool, "unknown option %s", arg);
 		else
-			paths++;
+			paths.push_back(arg);
 	}
-	if (paths == 0)
+	if (paths.empty())
 		return tool_support::WrongUse(kTool);
-	int result = 0;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "-v") == 0)
-			continue;
+	int result = tool_support::kDone;
+	for (const char* path : paths) {
 		int32 count = 0;
-		status_t status = fs_reindex(argv[i], &count);
+		std::vector<std::string> skipped;
+		status_t status = fs_reindex(path, &count, &skipped);
+		for (const std::string& folder : skipped)
+			fprintf(stderr, "reindex: %s: skipped, cannot be read\n", folder.c_str());
 		if (status != B_OK) {
-			tool_support::ReportFailure(kTool, argv[i], nullptr, status);
+			tool_support::ReportFailure(kTool, path, nullptr, status);
 			result = tool_support::kFailed;
 		} else if (verbose) {
-			printf("%s: %d files\n", argv[i], int(count));
+			printf("%s: %d files\n", path, int(count));
 		}
 	}
 	return result;

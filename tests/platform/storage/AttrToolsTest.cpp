@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -226,4 +227,37 @@ TEST(AttrTools, MimesetTypesFilesByExtension)
 	ASSERT_EQ(BNodeInfo(&typedNode).GetType(type), B_OK);
 	EXPECT_STREQ(type, "text/calendar");
 	EXPECT_EQ(Tool("mimeset", {folder + "/gone.ics"}).exit, 1);
+}
+
+// A forged store reference (as a copied file may bring) is reported, never
+// trusted for its size: catattr fails with a message, listattr marks it and
+// lists the rest.
+TEST(AttrTools, ForgedStoreReferencesAreReportedNotTrusted)
+{
+	std::string path = MakeFile("forged");
+	ASSERT_EQ(Tool("addattr", {"plain", "fine", path}).exit, 0);
+	struct Case {
+		const char* name;
+		uint64 size;
+	};
+	const Case cases[] = {{"tebi", uint64(1) << 40}, {"ones", ~uint64(0)}, {"twogig", uint64(2) << 30}};
+	for (const Case& c : cases) {
+		std::string raw = std::string("CSTR") + std::string("\0AGSTOR\1", 8);
+		for (int shift = 56; shift >= 0; shift -= 8)
+			raw.push_back(char(c.size >> shift));
+		raw += std::string(32, '\x42');
+		ASSERT_EQ(setxattr(path.c_str(), (std::string("user.") + c.name).c_str(), raw.data(),
+					  raw.size(), 0),
+			0);
+		ToolRun cat = Tool("catattr", {c.name, path});
+		EXPECT_EQ(cat.exit, 1) << c.name;
+		EXPECT_NE(cat.err.find(c.name), std::string::npos) << cat.err;
+		EXPECT_EQ(cat.out, "") << c.name;
+	}
+	ToolRun list = Tool("listattr", {path});
+	EXPECT_EQ(list.exit, 1);
+	EXPECT_NE(list.out.find("CSTR damaged tebi\n"), std::string::npos) << list.out;
+	EXPECT_NE(list.out.find("CSTR damaged ones\n"), std::string::npos) << list.out;
+	EXPECT_NE(list.out.find(" plain\n"), std::string::npos) << list.out;
+	EXPECT_EQ(list.out.find('-'), std::string::npos) << list.out;
 }

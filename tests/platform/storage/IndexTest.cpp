@@ -280,7 +280,7 @@ struct ToolResult {
 
 ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args)
 {
-	std::string path = testenv::BinDir() + "/" + tool;
+	std::string path = tool[0] == '/' ? tool : testenv::BinDir() + "/" + tool;
 	std::string outFile = testenv::Root() + "/tool.out";
 	std::string errFile = testenv::Root() + "/tool.err";
 	pid_t pid = fork();
@@ -378,6 +378,40 @@ TEST(Index, DamagedDatabaseIsSetAsideAndRebuiltByReindex)
 	EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The indexes the user made come back when a damaged database is made anew.
+TEST(Index, DamagedDatabaseKeepsTheIndexesTheUserMade)
+{
+	dev_t device = BootDevice();
+	std::string folder = MakeFolder("definitions");
+	CreateOutside(folder + "/tagged");
+	SetStringOutside(folder + "/tagged", "TEST:Kept", "yes");
+	ASSERT_EQ(fs_create_index(device, "TEST:Kept", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_create_index(device, "TEST:Kept Name\nwith a break", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_create_index(device, "TEST:KeptNumber", B_INT32_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_create_index(device, "TEST:Dropped", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_remove_index(device, "TEST:Dropped"), B_OK);
+
+	VolumeIndex::CloseAll();
+	std::string database = VolumeIndex::DatabasePath(device);
+	ASSERT_TRUE(testenv::WriteFile(database, std::string(8192, 'x')));
+	unlink((database + "-wal").c_str());
+	unlink((database + "-shm").c_str());
+
+	// Another program opens it first and says what happened.
+	ToolResult list = RunTool("lsindex", {"-l"});
+	EXPECT_EQ(list.exit, 0);
+	EXPECT_NE(list.err.find("damaged"), std::string::npos) << list.err;
+	EXPECT_NE(list.out.find("TEST:Kept Name\\nwith a break\n"), std::string::npos) << list.out;
+	EXPECT_NE(list.out.find("TEST:KeptNumber"), std::string::npos) << list.out;
+	EXPECT_EQ(list.out.find("TEST:Dropped"), std::string::npos) << list.out;
+	index_info info;
+	ASSERT_EQ(fs_stat_index(device, "TEST:KeptNumber", &info), B_OK);
+	EXPECT_EQ(info.type, uint32(B_INT32_TYPE));
+	// Restored indexes are filled again from the files.
+	EXPECT_EQ(RunQuery("TEST:Kept==yes", folder),
+		(std::set<std::string>{"tagged"}));
+}
+
 TEST(Index, TwoProgramsWriteAtOnce)
 {
 	MakeEventIndexes();
@@ -444,4 +478,90 @@ TEST(Index, StorageCallsSucceedWhenTheIndexCannotOpen)
 	VolumeIndex::CloseAll();
 	RunQuery("EVENT:Alarm=*", folder, &status);
 	EXPECT_EQ(status, B_OK);
+}
+
+// An index that cannot be written: the storage calls still succeed, but the
+// tools say so on standard error and exit 1, and reindex fails.
+TEST(IndexTools, AnIndexThatCannotBeWrittenIsReported)
+{
+	dev_t device = BootDevice();
+	MakeEventIndexes();
+	std::string folder = MakeFolder("readonly");
+	MakeEvent(folder + "/ev", "text/x-Agendo", "None", "", "");
+	VolumeIndex::CloseAll();
+	std::string database = VolumeIndex::DatabasePath(device);
+	std::vector<std::string> files = {database, database + "-wal", database + "-shm"};
+	bool immutable = geteuid() == 0;
+	for (const std::string& file : files) {
+		struct stat st;
+		if (stat(file.c_str(), &st) != 0)
+			continue;
+		if (immutable) {
+			ToolResult chattr = RunTool("/usr/bin/chattr", {"+i", file});
+			if (chattr.exit != 0)
+				GTEST_SKIP() << "root cannot be kept from writing the index here: " << chattr.err;
+		} else {
+			chmod(file.c_str(), 0400);
+		}
+	}
+	auto restore = [&] {
+		for (const std::string& file : files) {
+			if (immutable)
+				RunTool("/usr/bin/chattr", {"-i", file});
+			else
+				chmod(file.c_str(), 0600);
+		}
+		VolumeIndex::CloseAll();
+	};
+
+	ToolResult add = RunTool("addattr", {"EVENT:Alarm", "PT5M", folder + "/ev"});
+	ToolResult reindex = RunTool("reindex", {folder});
+	restore();
+	EXPECT_EQ(add.exit, 1);
+	EXPECT_NE(add.err.find("index could not be updated"), std::string::npos) << add.err;
+	// The attribute itself was written.
+	BNode node((folder + "/ev").c_str());
+	BString alarm;
+	EXPECT_EQ(node.ReadAttrString("EVENT:Alarm", &alarm), B_OK);
+	EXPECT_STREQ(alarm.String(), "PT5M");
+	EXPECT_EQ(reindex.exit, 1) << reindex.err;
+	EXPECT_FALSE(reindex.err.empty());
+	// Once the index is writable again a reindex mends it.
+	EXPECT_EQ(RunTool("reindex", {folder}).exit, 0);
+	EXPECT_EQ(RunQuery("EVENT:Alarm=='PT5M'", folder), (std::set<std::string>{"ev"}));
+}
+
+TEST(IndexTools, ReindexCountsFilesAndReportsWhatItSkipped)
+{
+	std::string folder = MakeFolder("counted");
+	for (const char* name : {"a", "b", "sub/c", "sub/deeper/d"})
+		ASSERT_TRUE(testenv::WriteFile(folder + "/" + name, ""));
+	ToolResult counted = RunTool("reindex", {"-v", folder});
+	EXPECT_EQ(counted.exit, 0);
+	EXPECT_EQ(counted.out, folder + ": 4 files\n");
+	// A path that looks like an option comes after "--".
+	ASSERT_TRUE(testenv::WriteFile(folder + "/-v", ""));
+	ToolResult dashed = RunTool("reindex", {"-v", "--", folder + "/-v"});
+	EXPECT_EQ(dashed.out, folder + "/-v: 1 files\n");
+
+	// mkindex takes "--" before a name that starts with "-"; lsindex and
+	// query print names and paths with line breaks escaped.
+	EXPECT_EQ(RunTool("mkindex", {"-starts-with-dash"}).exit, 2);
+	EXPECT_EQ(RunTool("mkindex", {"--", "-starts-with-dash"}).exit, 0);
+	EXPECT_NE(("\n" + RunTool("lsindex", {}).out).find("\n-starts-with-dash\n"), std::string::npos);
+	std::string broken = folder + "/line\nbreak";
+	ASSERT_TRUE(testenv::WriteFile(broken, ""));
+	SetStringOutside(broken, "TEST:Broken", "x");
+	ASSERT_EQ(RunTool("mkindex", {"TEST:Broken"}).exit, 0);
+	ToolResult found = RunTool("query", {"TEST:Broken==x"});
+	EXPECT_EQ(found.out, folder + "/line\\nbreak\n");
+
+	if (geteuid() == 0)
+		GTEST_SKIP() << "root reads every folder";
+	std::string closed = folder + "/closed";
+	ASSERT_EQ(mkdir(closed.c_str(), 0), 0);
+	ToolResult skipped = RunTool("reindex", {folder});
+	chmod(closed.c_str(), 0700);
+	EXPECT_EQ(skipped.exit, 0);
+	EXPECT_NE(skipped.err.find(closed + ": skipped"), std::string::npos) << skipped.err;
 }
