@@ -446,7 +446,7 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 	// The folder's reference is made once while the entries stay in it.
 	size_t slash = path.rfind('/');
 	std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-	if (folder != fData->folderPath || !fData->folderRef.is_valid()) {
+	if (folder != fData->folderPath || fData->folderRef.parent_path() == nullptr) {
 		status = fData->folderRef.set_parent_path(folder.c_str());
 		if (status != B_OK)
 			return status;

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "AttrReader.h"
 #include "BDirectory.h"
 #include "BNode.h"
 #include "BVolume.h"
@@ -296,28 +297,6 @@ std::string data_folder()
 	if (find_directory(B_USER_DATA_DIRECTORY, dev_t(-1), false, buffer, sizeof buffer) != B_OK)
 		return std::string();
 	return buffer;
-}
-
-// True when the entry (not followed if a link) has the extended attribute.
-bool has_xattr_named(const std::string& path, const std::string& name)
-{
-	ssize_t size = llistxattr(path.c_str(), nullptr, 0);
-	if (size <= 0)
-		return false;
-	std::string names(size_t(size) + 1, '\0');
-	size = llistxattr(path.c_str(), names.data(), names.size());
-	if (size <= 0)
-		return false;
-	names.resize(size_t(size));
-	for (size_t at = 0; at < names.size();) {
-		size_t end = names.find('\0', at);
-		if (end == std::string::npos)
-			end = names.size();
-		if (names.compare(at, end - at, name) == 0)
-			return true;
-		at = end + 1;
-	}
-	return false;
 }
 
 // True for well-formed UTF-8 without overlong forms, surrogates, U+FFFE,
@@ -940,29 +919,40 @@ status_t VolumeIndex::WriteValue(int64 fileId, const std::string& path, const st
 		remove.Run();
 		return B_OK;
 	}
-	Binding value;
-	bool known = false;
+	QueryAttrValue stored;
+	stored.type = info.type;
+	bool readable = false;
 	if (info.size >= 0 && size_t(info.size) <= kMaxRecordedValue) {
-		QueryAttrValue stored;
-		stored.type = info.type;
 		stored.data.resize(size_t(info.size));
 		ssize_t read = node.ReadAttr(attr.c_str(), info.type, 0, stored.data.data(),
 			stored.data.size());
 		if (read >= 0) {
 			stored.data.resize(size_t(read));
-			if (indexType == B_STRING_TYPE && QueryNode::IsStringType(stored.type)) {
-				size_t nul = stored.data.find('\0');
-				if (nul != std::string::npos)
-					stored.data.resize(nul);
-				value = text_binding(stored.data);
-				// Patterns run in SQL on strict UTF-8 only.
-				known = is_strict_utf8(stored.data);
-			} else if (QueryNode::IsNumericType(indexType)) {
-				long double number;
-				if (QueryNode::NumberOf(stored, &number)) {
-					value = number_binding(number);
-					known = true;
-				}
+			readable = true;
+		}
+	}
+	return WriteRow(fileId, attr, indexType, readable ? &stored : nullptr);
+}
+
+status_t VolumeIndex::WriteRow(int64 fileId, const std::string& attr, type_code indexType,
+	const QueryAttrValue* stored)
+{
+	Binding value;
+	bool known = false;
+	if (stored && stored->data.size() <= kMaxRecordedValue) {
+		if (indexType == B_STRING_TYPE && QueryNode::IsStringType(stored->type)) {
+			std::string text = stored->data;
+			size_t nul = text.find('\0');
+			if (nul != std::string::npos)
+				text.resize(nul);
+			// Patterns run in SQL on strict UTF-8 only.
+			known = is_strict_utf8(text);
+			value = text_binding(text);
+		} else if (QueryNode::IsNumericType(indexType)) {
+			long double number;
+			if (QueryNode::NumberOf(*stored, &number)) {
+				value = number_binding(number);
+				known = true;
 			}
 		}
 	}
@@ -1003,14 +993,44 @@ status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown
 	Statement clear(fDb, "DELETE FROM attrs WHERE file = ?");
 	clear.Int(1, id);
 	clear.Run();
-	BNode node(path.c_str());
-	if (node.InitCheck() != B_OK)
-		return B_OK;
-	char name[B_ATTR_NAME_LENGTH];
-	while (node.GetNextAttrName(name) == B_OK) {
-		auto found = indexed.find(name);
-		if (found != indexed.end())
-			WriteValue(id, path, found->first, found->second);
+	// One listing, then one read of each indexed attribute, by path.
+	std::string list;
+	for (int attempt = 0; attempt < 8; attempt++) {
+		char buffer[4096];
+		ssize_t got = llistxattr(path.c_str(), buffer, sizeof buffer);
+		if (got >= 0) {
+			list.assign(buffer, size_t(got));
+			break;
+		}
+		if (errno != ERANGE)
+			return B_OK;
+		ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+		if (size < 0)
+			return B_OK;
+		list.resize(size_t(size));
+		got = llistxattr(path.c_str(), list.data(), list.size());
+		if (got >= 0) {
+			list.resize(size_t(got));
+			break;
+		}
+		list.clear();
+	}
+	for (size_t at = 0; at < list.size();) {
+		size_t end = list.find('\0', at);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string entry = list.substr(at, end - at);
+		at = end + 1;
+		if (entry.compare(0, 5, "user.") != 0)
+			continue;
+		auto found = indexed.find(entry.substr(5));
+		if (found == indexed.end())
+			continue;
+		QueryAttrValue value;
+		status_t read = AttrReader::Read(path.c_str(), found->first.c_str(), &value.type,
+			&value.data);
+		if (read != B_ENTRY_NOT_FOUND)
+			WriteRow(id, found->first, found->second, read == B_OK ? &value : nullptr);
 	}
 	return B_OK;
 }
@@ -1051,20 +1071,38 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 	// The layer's own data (the index, the attribute value store) is not
 	// walked.
 	std::string skip = data_folder();
-	std::string wanted = onlyAttr ? "user." + *onlyAttr : std::string();
 	int32 recorded = 0;
 	int inBatch = 0;
-	// With onlyAttr (the fill of a new index) only the files that carry the
-	// attribute are looked at closely.
+	// With onlyAttr (the fill of a new index) only that attribute is read
+	// and recorded.
+	type_code onlyType = 0;
+	if (onlyAttr && !IndexType(*onlyAttr, &onlyType))
+		return B_ENTRY_NOT_FOUND;
 	bool failed = false;
 	auto record = [&](const std::string& path, bool isFile) {
-		if (onlyAttr && !has_xattr_named(path, wanted))
-			return;
-		status_t status = RecordFileLocked(path, false);
-		if (status == B_OK && isFile)
-			recorded++;
-		else if (status == B_ERROR)
-			failed = true;
+		if (onlyAttr) {
+			// One read of the attribute; a file that carries it gets its row
+			// (and its file row when new).
+			QueryAttrValue value;
+			bool gone = false;
+			status_t read = AttrReader::Read(path.c_str(), onlyAttr->c_str(), &value.type,
+				&value.data, &gone);
+			if (read == B_ENTRY_NOT_FOUND || gone)
+				return;
+			int64 id = FileId(path, true);
+			status_t status = id < 0 ? B_ERROR
+				: WriteRow(id, *onlyAttr, onlyType, read == B_OK ? &value : nullptr);
+			if (status == B_OK && isFile)
+				recorded++;
+			else if (status == B_ERROR)
+				failed = true;
+		} else {
+			status_t status = RecordFileLocked(path, false);
+			if (status == B_OK && isFile)
+				recorded++;
+			else if (status == B_ERROR)
+				failed = true;
+		}
 		if (++inBatch >= kWalkBatch) {
 			inBatch = 0;
 			if (Exec("COMMIT;") != B_OK || Exec("BEGIN IMMEDIATE;") != B_OK)

@@ -93,6 +93,10 @@ private:
 	int64 FileId(const std::string& path, bool create);
 	status_t WriteValue(int64 fileId, const std::string& path, const std::string& attr,
 		type_code indexType);
+	// Writes the row of one attribute's value (stored null: present, value
+	// not kept).
+	status_t WriteRow(int64 fileId, const std::string& attr, type_code indexType,
+		const struct QueryAttrValue* stored);
 	status_t Walk(const std::string& root, int32* count, const std::string* onlyAttr);
 	void Touch(const std::string& indexName);
 

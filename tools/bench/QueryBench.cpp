@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 #include "BEntry.h"
@@ -25,6 +26,7 @@
 #include "BVolume.h"
 #include "BVolumeRoster.h"
 #include "BenchSupport.h"
+#include "entry_ref.h"
 #include "fs_index.h"
 
 namespace {
@@ -150,6 +152,71 @@ int WalkOnce(const std::string& home, int* visited)
 	return found;
 }
 
+// The floors: plain C loops of the system calls each figure cannot do
+// without.
+// Two lgetxattr by path a file (the predicate's attributes).
+double PredicateFloor(const std::vector<std::string>& paths)
+{
+	bigtime_t start = system_time();
+	char buffer[256];
+	int found = 0;
+	for (const std::string& path : paths) {
+		if (lgetxattr(path.c_str(), "user.EVENT:Alarm", buffer, sizeof buffer) >= 0
+			&& lgetxattr(path.c_str(), "user.BEOS:TYPE", buffer, sizeof buffer) >= 0)
+			found++;
+	}
+	return SecondsSince(start) + (found < 0 ? 1 : 0);
+}
+
+// The walk of the home folder; for each file visit(path).
+template <typename Visit>
+double PlainWalk(const std::string& home, const Visit& visit)
+{
+	bigtime_t start = system_time();
+	std::vector<std::string> pending{home};
+	while (!pending.empty()) {
+		std::string folder = pending.back();
+		pending.pop_back();
+		DIR* dir = opendir(folder.c_str());
+		if (!dir)
+			continue;
+		while (struct dirent* entry = readdir(dir)) {
+			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+				continue;
+			std::string path = folder + "/" + entry->d_name;
+			if (entry->d_type == DT_DIR)
+				pending.push_back(path);
+			else if (entry->d_type == DT_REG)
+				visit(path);
+		}
+		closedir(dir);
+	}
+	return SecondsSince(start);
+}
+
+std::vector<std::string> QueryPaths(dev_t device, const char* predicate)
+{
+	BVolume volume(device);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(predicate);
+	std::vector<std::string> paths;
+	if (query.Fetch() != B_OK)
+		return paths;
+	entry_ref ref;
+	char path[B_PATH_NAME_LENGTH];
+	while (query.GetNextRef(&ref) == B_OK)
+		if (ref.get_path(path, sizeof path))
+			paths.push_back(path);
+	return paths;
+}
+
+void Figure(const char* name, double seconds, double floor, double walk, const char* goal)
+{
+	printf("%-34s %9.1f ms  floor %8.1f ms  x%5.2f of floor  walk/it %6.1f  goal %s\n", name,
+		seconds * 1e3, floor * 1e3, seconds / floor, walk / seconds, goal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,6 +285,63 @@ int main(int argc, char** argv)
 		}
 		printf("query %s: %d files, best of %d: %.1f ms\n", other, found, kRuns, best * 1e3);
 	}
+
+	// The table: each figure beside its floor and the full walk.
+	std::vector<std::string> matches = QueryPaths(device, kPredicate);
+	double predicateFloor = 1e9, fillFloor = 1e9, reindexFloor = 1e9, plainWalk = 1e9;
+	for (int run = 0; run < kRuns; run++) {
+		predicateFloor = std::min(predicateFloor, PredicateFloor(matches));
+		plainWalk = std::min(plainWalk, PlainWalk(home, [](const std::string&) {}));
+		char buffer[4096];
+		fillFloor = std::min(fillFloor, PlainWalk(home, [&](const std::string& path) {
+			lgetxattr(path.c_str(), "user.EVENT:Summary", buffer, sizeof buffer);
+		}));
+		reindexFloor = std::min(reindexFloor, PlainWalk(home, [&](const std::string& path) {
+			char names[4096];
+			ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+			for (ssize_t at = 0; at < size; at += ssize_t(strlen(names + at)) + 1) {
+				const char* name = names + at;
+				for (const char* indexed : {"user.BEOS:TYPE", "user.EVENT:Alarm", "user.EVENT:Warn",
+						 "user.EVENT:Extd", "user.EVENT:Summary"})
+					if (strcmp(name, indexed) == 0)
+						lgetxattr(path.c_str(), name, buffer, sizeof buffer);
+			}
+		}));
+	}
+	// The first fill and a reindex of the whole home once more, now that
+	// every file is recorded.
+	fs_remove_index(device, "EVENT:Summary");
+	start = system_time();
+	fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
+	double fill = SecondsSince(start);
+	start = system_time();
+	fs_reindex(home.c_str(), &recorded);
+	double reindex = SecondsSince(start);
+
+	printf("\n%-34s %12s  %14s  %14s  %12s\n", "figure (best of runs)", "time", "floor",
+		"ratio", "walk ratio");
+	printf("full walk reading the predicate's attributes through the layer: %.1f ms;"
+		" plain walk (readdir only): %.1f ms\n", bestWalk * 1e3, plainWalk * 1e3);
+	Figure("alarm-scan predicate query", bestQuery, predicateFloor, bestWalk,
+		"<= 20 ms, walk/it >= 25");
+	printf("  Fetch alone: %.1f ms; live check: %.2f us a file\n", bestFetch * 1e3,
+		(bestQuery - bestFetch) * 1e6 / std::max(1, queryFound));
+	Figure("first fill of a new index", fill, fillFloor, plainWalk, "<= 0.35 s");
+	Figure("reindex of the whole home", reindex, reindexFloor, plainWalk, "<= 0.5 s");
+
+	bench_support::SyscallCount count;
+	if (count.Start()) {
+		double ignored;
+		int found = QueryOnce(device, &ignored);
+		long calls = count.Stop();
+		printf("system calls of one query: %ld for %d files: %.2f a file (lgetxattr %ld,"
+			" stat %ld, newfstatat %ld, openat %ld, futex %ld)\n", calls, found,
+			double(calls) / std::max(1, found), count.Calls("lgetxattr"), count.Calls("stat"),
+			count.Calls("newfstatat"), count.Calls("openat"), count.Calls("futex"));
+	} else {
+		printf("system calls: strace is missing or cannot attach\n");
+	}
+
 	if (queryFound != walkFound)
 		printf("MISMATCH: the query and the walk found different files\n");
 

@@ -367,8 +367,9 @@ TEST_F(OutsideChanges, ManyCandidatesAreEachCheckedAsTheyAreNow)
 	std::set<std::string> expected;
 	for (int i = 0; i < kFiles; i++) {
 		std::string name = "f" + std::to_string(i / 100) + "/ev" + std::to_string(i);
-		if (i % 100 == 0)
+		if (i % 100 == 0) {
 			ASSERT_EQ(mkdir((fFolder + "/f" + std::to_string(i / 100)).c_str(), 0700), 0);
+		}
 		MakeEvent(fFolder + "/" + name, kEvent, "None", "idle", "-u-m--");
 		std::string path = fFolder + "/" + name;
 		switch (i % 7) {
