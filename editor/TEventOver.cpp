@@ -22,6 +22,7 @@
 #include "LabelTable.h"
 #include "OverviewDays.h"
 #include "SharedSettings.h"
+#include "TDWindow.h"
 #include "TMTitleView.h"
 #include "TMonatView.h"
 #include "entry_ref.h"
@@ -224,7 +225,13 @@ void TEventOver::_SetMode(int32 mode)
 
 void TEventOver::_OpenDatePicker()
 {
-	diagnostic("overview: date picker not available\n");
+	if (fGoTo == nullptr)
+		return;
+	const BPoint corner = fGoTo->ConvertToScreen(fGoTo->Bounds().LeftTop());
+	TDWindow* picker = new TDWindow(BRect(corner.x, corner.y, corner.x + 1, corner.y + 1),
+		"Select", nullptr, true, false, fShown->Styled(1));
+	picker->SetTarget(this);
+	picker->Show();
 }
 
 void TEventOver::_SetShowDatum(int32 time)

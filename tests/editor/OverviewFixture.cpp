@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "BApplication.h"
 #include "BFile.h"
 #include "BWindow.h"
 #include "EventFile.h"
@@ -40,6 +41,8 @@ std::string OutputPath(const char* name)
 
 BWindow* ShowOverviewWindow(TEventOver** page)
 {
+	if (be_app == nullptr)
+		new BApplication("application/x-vnd.agendo-editor-test");
 	BWindow* window = new BWindow(BRect(136, 70, 706, 346), "Overview", B_TITLED_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
 	TEventOver* over = new TEventOver(window->Bounds(), "EventOver", nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BApplication.h"
 #include "BBitmap.h"
 #include "BButton.h"
 #include "BMessage.h"
@@ -21,6 +22,7 @@
 #include "OverviewDays.h"
 #include "OverviewFixture.h"
 #include "SharedSettings.h"
+#include "TDWindow.h"
 #include "TEventOver.h"
 #include "TMTitleView.h"
 #include "TMonatView.h"
@@ -209,6 +211,29 @@ TEST_F(OverviewViewTest, TheDatePickersAnswerShowsItsMonth)
 	ASSERT_EQ(BMessenger(fPage).SendMessage(&empty), B_OK);
 	test_process_events();
 	EXPECT_EQ(Shown(), (std::vector<int>{2027, 2, 15}));
+	PageViewValue(OVER_MODE_DAY, true);
+}
+
+TEST_F(OverviewViewTest, GoToOpensThePickerOnTheShownDateAndItsDoneMovesThePage)
+{
+	Open();
+	Click("omo");
+	Click("ose");
+	TDWindow* picker = nullptr;
+	for (int32 i = 0; i < be_app->CountWindows(); i++)
+		if ((picker = dynamic_cast<TDWindow*>(be_app->WindowAt(i))) != nullptr)
+			break;
+	ASSERT_NE(picker, nullptr);
+	ASSERT_TRUE(picker->Lock());
+	EXPECT_STREQ(picker->Title(), "Select");
+	EXPECT_STREQ(picker->StartText(), "2027.12.15 10:00");
+	picker->Unlock();
+	BMessage done(TD_QUIT);
+	done.AddInt32("_QuitMod", 1);
+	ASSERT_EQ(BMessenger(picker).SendMessage(&done), B_OK);
+	test_process_events();
+	EXPECT_EQ(Shown(), (std::vector<int>{2027, 12, 15}));
+	EXPECT_EQ(fPage->ViewMode(), OVER_MODE_MONTH);
 	PageViewValue(OVER_MODE_DAY, true);
 }
 
