@@ -1,5 +1,6 @@
 #include "TDView.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr float kFieldsLeft = 40;	// right of the title
+constexpr float kTimeOnlyLeft = 60;	// the time fields alone, right of the title
+constexpr float kTitleSize = 12;
+constexpr float kTitleAngle = 61;
 constexpr float kFieldHeight = 44;
 constexpr float kEndWidth = 5;
 constexpr float kSeparatorWidth = 8;
@@ -84,7 +88,7 @@ void TDView::AttachedToWindow()
 		dateOrder[1] = TD_MONTH;
 		dateOrder[2] = TD_YEAR;
 	}
-	float x = kFieldsLeft;
+	float x = fTimeOnly ? kTimeOnlyLeft : kFieldsLeft;
 	int32 piece = TD_PIECE;
 	auto add = [&](const char* text, int32 number, float width, bool hidden) {
 		TDStringView* view = new TDStringView(BRect(x, 0, x + width - 1, kFieldHeight - 1),
@@ -169,12 +173,25 @@ void TDView::Draw(BRect)
 	SetHighColor(tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_DARKEN_2_TINT));
 	FillRect(BRect(bounds.left, bounds.top, bounds.left + 9, bounds.bottom));
 
+	// The title climbs from the band into the free corner: below the fields
+	// and left of the buttons, or, when the buttons reach the left edge
+	// (time only), above them. A title too long for the corner is set
+	// smaller rather than run into a field or a button.
+	BPoint start(bounds.left + 12, bounds.bottom - 5);
+	float room = 56;
+	if (fTimeOnly) {
+		start = BPoint(bounds.left + 6, kFieldHeight - 3);
+		room = 42;
+	}
 	BFont font(be_bold_font);
-	font.SetSize(12);
-	font.SetRotation(61);
+	font.SetSize(kTitleSize);
+	float width = font.StringWidth(fTitle.String());
+	if (width > room)
+		font.SetSize(std::max(8.0f, kTitleSize * room / width));
+	font.SetRotation(kTitleAngle);
 	SetFont(&font);
 	SetHighColor(40, 40, 90);
-	DrawString(fTitle.String(), BPoint(bounds.left + 4, kFieldHeight - 2));
+	DrawString(fTitle.String(), start);
 	SetFont(be_plain_font);
 }
 
