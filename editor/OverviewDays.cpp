@@ -41,21 +41,31 @@ bool ReadTime(const BNode& node, const char* name, int32* value)
 	return true;
 }
 
-// A text attribute whole; false when missing or unreadable.
+// A text attribute whole; false when missing or unreadable. Short texts
+// (all an event holds, as a rule) take one read.
 bool ReadText(const BNode& node, const char* name, std::string* text)
 {
-	attr_info info;
-	if (node.GetAttrInfo(name, &info) != B_OK || info.size <= 0 || info.size > 65536)
-		return false;
-	std::string buffer(size_t(info.size), '\0');
-	const ssize_t got = node.ReadAttr(name, B_STRING_TYPE, 0, buffer.data(), buffer.size());
+	char buffer[1024];
+	ssize_t got = node.ReadAttr(name, B_STRING_TYPE, 0, buffer, sizeof(buffer));
 	if (got < 0)
 		return false;
-	buffer.resize(size_t(got));
-	const size_t end = buffer.find('\0');
+	std::string value;
+	if (size_t(got) < sizeof(buffer))
+		value.assign(buffer, size_t(got));
+	else {
+		attr_info info;
+		if (node.GetAttrInfo(name, &info) != B_OK || info.size <= 0 || info.size > 65536)
+			return false;
+		value.resize(size_t(info.size));
+		got = node.ReadAttr(name, B_STRING_TYPE, 0, value.data(), value.size());
+		if (got < 0)
+			return false;
+		value.resize(size_t(got));
+	}
+	const size_t end = value.find('\0');
 	if (end != std::string::npos)
-		buffer.resize(end);
-	*text = buffer;
+		value.resize(end);
+	*text = value;
 	return true;
 }
 
