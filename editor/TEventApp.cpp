@@ -228,6 +228,8 @@ TEventWindow* TEventApp::NewWindow(entry_ref* ref)
 {
 	TEventWindow* window = new TEventWindow(fWindowFrame, getLabel(1), ref);
 	window->Show();
+	if (!fWindowOpened)
+		diagnostic("first window shown\n");
 	fWindowOpened = true;
 
 	fWindowFrame.OffsetBy(20, 20);
@@ -282,6 +284,7 @@ void TEventApp::MessageReceived(BMessage* message)
 			if (fIndexThread.joinable())
 				fIndexThread.join();
 			fIndexesPending = false;
+			diagnostic("indexes ready\n");
 			RegisterEventType();
 			_StartUpCheck();
 			break;
