@@ -201,6 +201,18 @@ TEST_F(BootscriptTest, ReplacedScriptKeepsItsModeAndLink)
 	fs::remove_all(testenv::Root() + "/dotfiles");
 }
 
+TEST_F(BootscriptTest, FailedWriteIsNotReportedAsAdded)
+{
+	// Every name for the new text is taken: nothing can be written.
+	Write(kNewScript);
+	for (int i = 0; i < 100; i++)
+		ASSERT_TRUE(testenv::WriteFile(fBoot + "/.UserBootscript.new" + std::to_string(i), "x"));
+	EXPECT_FALSE(FixInUserBootscript(true, false, false));
+	EXPECT_EQ(Read(), kNewScript);
+	EXPECT_TRUE(fAlerts.empty());
+	EXPECT_FALSE(FixInUserBootscript(false, false, true));
+}
+
 TEST_F(BootscriptTest, UnreadableScriptIsLeftAlone)
 {
 	struct Case {
