@@ -5,7 +5,7 @@
 
 #include "AlarmScan.h"
 #include "AppDefs.h"
-#include "BBox.h"
+#include "EBox.h"
 #include "BEntry.h"
 #include "BButton.h"
 #include "BFile.h"
@@ -89,7 +89,7 @@ void TEventOver::AttachedToWindow()
 
 	BRect boxFrame = b;
 	boxFrame.InsetBy(-1, -1);
-	fBox = new BBox(boxFrame, "overBox", B_FOLLOW_ALL_SIDES, B_WILL_DRAW, B_PLAIN_BORDER);
+	fBox = new EBox(boxFrame, "overBox", B_FOLLOW_ALL_SIDES, B_WILL_DRAW, B_PLAIN_BORDER);
 	AddChild(fBox);
 
 	fGoTo = new BButton(BRect(l + 10, t + 95, l + 90, t + 115), "ose", getLabel(119),
