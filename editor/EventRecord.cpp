@@ -9,6 +9,14 @@
 
 namespace {
 
+EventRecord::WriteObserver sObserver = nullptr;
+
+void Observe(const char* name, bool removal)
+{
+	if (sObserver != nullptr)
+		sObserver(name, removal);
+}
+
 bool ReadText(const BNode* node, const char* name, BString* text)
 {
 	attr_info info;
@@ -42,6 +50,7 @@ void Note(std::vector<EventRecord::Failure>* failures, const char* name, status_
 void WriteText(BNode* node, const char* name, const char* text, size_t size,
 	std::vector<EventRecord::Failure>* failures)
 {
+	Observe(name, false);
 	ssize_t written = node->WriteAttr(name, B_STRING_TYPE, 0, text, size);
 	if (written != ssize_t(size))
 		Note(failures, name, written < 0 ? status_t(written) : B_IO_ERROR);
@@ -56,6 +65,7 @@ void WriteString(BNode* node, const char* name, const BString& text,
 void WriteTime(BNode* node, const char* name, int32 time,
 	std::vector<EventRecord::Failure>* failures)
 {
+	Observe(name, false);
 	ssize_t written = node->WriteAttr(name, B_TIME_TYPE, 0, &time, sizeof(time));
 	if (written != ssize_t(sizeof(time)))
 		Note(failures, name, written < 0 ? status_t(written) : B_IO_ERROR);
@@ -63,6 +73,7 @@ void WriteTime(BNode* node, const char* name, int32 time,
 
 void Remove(BNode* node, const char* name, std::vector<EventRecord::Failure>* failures)
 {
+	Observe(name, true);
 	status_t status = node->RemoveAttr(name);
 	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
 		Note(failures, name, status);
@@ -136,6 +147,11 @@ status_t EventRecord::Write(BNode* node, const char* firstDescription, bool rule
 		if (failures != nullptr && !Failed(*failures, failure.attribute))
 			failures->push_back(failure);
 	return noted.empty() ? B_OK : noted.front().status;
+}
+
+void EventRecord::SetWriteObserver(WriteObserver observer)
+{
+	sObserver = observer;
 }
 
 bool EventRecord::Failed(const std::vector<Failure>& failures, const char* attribute)

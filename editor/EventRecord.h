@@ -36,6 +36,11 @@ public:
 
 	static bool Failed(const std::vector<Failure>& failures, const char* attribute);
 
+	// Tests watch the order of the writes: the observer gets every attribute
+	// written or removed, as it happens. Null removes it.
+	typedef void (*WriteObserver)(const char* attribute, bool removal);
+	static void SetWriteObserver(WriteObserver observer);
+
 	BString summary;
 	BString description;
 	BString location;

@@ -92,6 +92,7 @@ public:
 	virtual void ImportLook4Alarm(BString* info);
 
 	void AttachedToWindow() override;
+	void AllAttached() override;
 	void MessageReceived(BMessage* message) override;
 
 	// Puts text into a field: replacing (text and saved text) or adding

@@ -528,8 +528,10 @@ void BView::_Attach(BWindow* window)
 	SetNextHandler(fParent != nullptr ? static_cast<BHandler*>(fParent)
 		: static_cast<BHandler*>(window));
 	AttachedToWindow();
+	// Children that AttachedToWindow added are attached already.
 	for (size_t i = 0; i < fChildren.size(); i++)
-		fChildren[i]->_Attach(window);
+		if (fChildren[i]->fWindow != window)
+			fChildren[i]->_Attach(window);
 }
 
 void BView::_CallAllAttached()
