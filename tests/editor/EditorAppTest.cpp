@@ -35,6 +35,7 @@
 #include "TEventOver.h"
 #include "TEventView.h"
 #include "TEventWindow.h"
+#include "WatcherState.h"
 #include "TTextControl.h"
 #include "TestEnvironment.h"
 #include "entry_ref.h"
@@ -529,6 +530,53 @@ TEST_F(EditorAppTest, ListExceededEventsSwitchesTheWarningAndOpensTheQuery)
 	EXPECT_FALSE(window->ItemFor(WIN_WARN)->IsMarked());
 	window->Unlock();
 	EXPECT_EQ(tracker.Calls().size(), 1u);
+}
+
+// With the watcher absent, an alarm missed yesterday is found at start: the
+// event gets "OOPS" and its missed-alarm icon, the count the watcher shows
+// in red at its next start is 1, and "Ev_Warn" opens.
+TEST_F(EditorAppTest, TheStartUpCheckMarksAMissedAlarmAndOpensTheWarnQuery)
+{
+	AlertAnswers alerts;
+	ClockGuard clock(LocalTime(2027, 3, 2, 10));
+	const std::string missed = MakeEvent({.name = "Yesterday", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 1, 9), .warn = "wait"});
+	const std::string ahead = MakeEvent({.name = "Tomorrow", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 5, 9), .warn = "idle"});
+	TrackerRecorder tracker;
+	Start();
+	fApp->ReadyToRun();
+	test_process_events();
+	EXPECT_EQ(WarnOf(missed), "OOPS");
+	EXPECT_TRUE(HasOwnIcons(missed));
+	EXPECT_EQ(WarnOf(ahead), "next");
+	EXPECT_EQ(OopsEvents(), 1);
+	std::vector<std::string> calls = tracker.WaitForCalls(1);
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0], "1\t" + SettingsPath("Ev_Warn"));
+	EXPECT_EQ(EventWindows().size(), 1u);
+}
+
+// A first start fills its indexes beside the first window: the missed
+// alarms are looked for once they are made.
+TEST_F(EditorAppTest, AFirstStartLooksForMissedAlarmsOnceTheIndexesAreMade)
+{
+	AlertAnswers alerts;
+	ClockGuard clock(LocalTime(2027, 3, 2, 10));
+	const std::string missed = MakeEvent({.name = "Yesterday", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 1, 9), .warn = "wait"});
+	TrackerRecorder tracker;
+	fApp = new TEventApp;
+	EXPECT_TRUE(fApp->IndexesPending());
+	fApp->ReadyToRun();
+	EXPECT_EQ(EventWindows().size(), 1u);
+	fApp->WaitForIndexes();
+	EXPECT_EQ(WarnOf(missed), "wait");
+	BMessage ready(APP_INDEXES_READY);
+	fApp->MessageReceived(&ready);
+	EXPECT_FALSE(fApp->IndexesPending());
+	EXPECT_EQ(WarnOf(missed), "OOPS");
+	EXPECT_EQ(tracker.WaitForCalls(1).size(), 1u);
 }
 
 } // namespace
