@@ -22,6 +22,9 @@ void BuildEventAttrInfo(BMessage* msg);
 // EVENT:Alarm, EVENT:Extd and EVENT:Warn on the boot volume; existing ones
 // stay.
 void CreateEventIndexes();
+// True when every one of those indexes exists, so that CreateEventIndexes
+// has no folder walk to make.
+bool EventIndexesExist();
 
 // The registration procedure: the indexes, then the type: kept with a
 // fresh application hint when its descriptions hold "Summary", otherwise
