@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <QByteArray>
@@ -17,21 +18,18 @@ std::mutex sLock;
 // Zones made once per name: building a QTimeZone reads its tz file.
 const QTimeZone* Zone(const std::string& name)
 {
-	static std::map<std::string, QTimeZone*> zones;
+	static std::map<std::string, std::unique_ptr<QTimeZone>> zones;
 	auto found = zones.find(name);
 	if (found != zones.end())
-		return found->second;
-	QTimeZone* zone = nullptr;
+		return found->second.get();
+	std::unique_ptr<QTimeZone> zone;
 	QByteArray id(name.c_str());
 	if (!name.empty() && QTimeZone::isTimeZoneIdAvailable(id)) {
-		zone = new QTimeZone(id);
-		if (!zone->isValid()) {
-			delete zone;
-			zone = nullptr;
-		}
+		zone = std::make_unique<QTimeZone>(id);
+		if (!zone->isValid())
+			zone.reset();
 	}
-	zones[name] = zone;
-	return zone;
+	return (zones[name] = std::move(zone)).get();
 }
 
 bool Known(const std::string& name)
