@@ -185,7 +185,6 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 	EXPECT_EQ(window.y, 5);
 	EXPECT_EQ(window.width, 346) << "345 wide from its left to its right pixel";
 	EXPECT_EQ(window.height, 81);
-	SavePicture("own-window-on-display.png");
 	int code = -1;
 	EXPECT_FALSE(WatcherEnded(&code)) << "the program runs while its window is shown";
 	BDeskbar deskbar;
@@ -197,6 +196,7 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 		<< VisibleWatcherWindows() << " windows";
 	ASSERT_EQ(fSession.Run({"xdotool", "key", "Return"}), 0);
 	ASSERT_TRUE(WaitFor([&]() { return VisibleWatcherWindows() == 1; }));
+	SavePicture("own-window-on-display.png");
 
 	// A tray comes up; the Quit button ends the program, which installs its item.
 	std::string error;
