@@ -24,11 +24,14 @@
 
 #include "BDeskbar.h"
 #include "BFile.h"
+#include "BMessage.h"
 #include "BMimeType.h"
 #include "Clock.h"
 #include "EventFixture.h"
 #include "EventType.h"
 #include "LanguageSettings.h"
+#include "MessageBus.h"
+#include "ReplicantProtocol.h"
 #include "SharedSettings.h"
 #include "TestEnvironment.h"
 #include "XSession.h"
@@ -553,6 +556,15 @@ TEST_F(VigilbarOnDisplay, MenuItemsDoWhatTheirMessagesSay)
 	if (WaitFor([&]() { return MenuAt(x, y); }))
 		fSession.Run({"import", "-window", "root", OutputPath("vigilbar-menu-german.png")});
 	fSession.Run({"xdotool", "key", "Escape"});
+}
+
+TEST_F(VigilbarOnDisplay, OtherProgramsReachTheReplicant)
+{
+	ASSERT_TRUE(Install());
+	const std::string host = replicant::HostSignature("Vigilbar");
+	ASSERT_EQ(message_bus_send(host.c_str(), BMessage('RFID')), B_OK);
+	EXPECT_TRUE(WaitFor([&]() { return FindWindow("^Info$"); })) << "no alert for 'RFID'";
+	EXPECT_TRUE(BDeskbar().HasItem("Vigilbar"));
 }
 
 TEST_F(VigilbarOnDisplay, RemoveFromDeskbarEndsTheHostAndRecordsTheTime)
