@@ -676,13 +676,12 @@ void TEventView::BuildGroupMenu()
 				BNode node(&entry);
 				if (node.InitCheck() != B_OK)
 					continue;
-				EventRecord record;
-				record.Read(&node);
-				if (record.group.Length() > 0)
-					_FillPieces(fGroupMenu, record.group.String(), FORM_ADD_GROUP, "group");
-				if (record.categorie.Length() > 0)
-					_FillPieces(fCategorieMenu, record.categorie.String(),
-						FORM_ADD_CATEGORIE, "categorie");
+				BString text;
+				if (EventRecord::ReadText(&node, EVENT_ATTR_GROUP, &text) && text.Length() > 0)
+					_FillPieces(fGroupMenu, text.String(), FORM_ADD_GROUP, "group");
+				text = "";
+				if (EventRecord::ReadText(&node, EVENT_ATTR_CATEGORIE, &text) && text.Length() > 0)
+					_FillPieces(fCategorieMenu, text.String(), FORM_ADD_CATEGORIE, "categorie");
 			}
 		} else
 			diagnostic("TEventView: the group query failed");
