@@ -139,7 +139,8 @@ TEST_P(FormRenderingTest, RuleEventWithTheRuleEditor)
 TEST_P(FormRenderingTest, MissedAlarmWithSkip)
 {
 	fWindow = OpenForm(WriteEvent({.name = "Dentist", .summary = "Dentist",
-		.description = "Bring the card.", .location = "Main Street 3", .categorie = "Health",
+		.description = "Bring the card. Map: http://example.org/map\nATTENDEE;\nann@example.org\n",
+		.location = "Main Street 3", .categorie = "Health",
 		.group = "Home", .alarm = "PT15M", .warn = "OOPS", .start = At(2026, 3, 9, 14),
 		.end = At(2026, 3, 9, 15), .next = At(2026, 3, 9, 13, 45)}));
 	TEventView* form = fWindow->Form();
@@ -147,6 +148,8 @@ TEST_P(FormRenderingTest, MissedAlarmWithSkip)
 	ASSERT_NE(skip, nullptr);
 	EXPECT_FALSE(skip->IsHidden());
 	EXPECT_EQ(form->AlarmState(), 3);
+	EXPECT_FALSE(form->UrlButton()->IsHidden());
+	EXPECT_FALSE(form->MailButton()->IsHidden());
 	ExpectInside(form->Box());
 	ExpectInside(form->StatusView());
 	controls_test::RenderToFile(fWindow, Name("missed"));
