@@ -28,6 +28,7 @@
 #include "InterfaceDefs.h"
 #include "InterfaceTesting.h"
 #include "RecurrenceRules.h"
+#include "TDWindow.h"
 #include "TEventView.h"
 #include "TStatusView.h"
 #include "TTextControl.h"
@@ -783,4 +784,30 @@ TEST_F(EventFormTest, SkipSavesAMissedEvent)
 	EXPECT_FALSE(form->CheckSave());
 	EXPECT_STREQ(StripText("fTs"), "wait");
 	EXPECT_FALSE(Shown(skip));
+}
+
+TEST_F(EventFormTest, DatePickedInTheStartFieldRecalculates)
+{
+	std::string path = WriteEvent({.name = "Picked", .alarm = "PT1H",
+		.start = At(2026, 3, 12, 9, 30), .end = At(2026, 3, 12, 11)});
+	TEventView* form = Open(path);
+	ASSERT_EQ(form->AlarmState(), 2);
+	TTextControl* start = form->Field(FORM_START);
+	test_click(fWindow, CenterOf(start));
+	test_process_events();
+	TDWindow* picker = start->OpenPicker();
+	ASSERT_NE(picker, nullptr);
+	// The day has the focus: two days back, then Enter.
+	for (uint32 key : {uint32(B_DOWN_ARROW), uint32(B_DOWN_ARROW), uint32(B_ENTER)}) {
+		test_key_down(picker, key);
+		test_key_up(picker, key);
+		test_process_events();
+	}
+	test_process_events();
+	EXPECT_EQ(start->OpenPicker(), nullptr);
+	EXPECT_STREQ(start->Text(), "2026/03/10 09:30");
+	EXPECT_EQ(form->StartValue()->fTime, int32(At(2026, 3, 10, 9, 30)));
+	// Today at 09:30 with an hour's lead has passed.
+	EXPECT_EQ(form->AlarmState(), 3);
+	EXPECT_TRUE(form->IsModified());
 }
