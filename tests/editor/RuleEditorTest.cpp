@@ -171,6 +171,10 @@ TEST_F(RuleEditorTest, NewRuleOpensOnTheEventsDay)
 	EXPECT_FALSE(fForm->StatusView()->IsHidden());
 	EXPECT_FALSE(fForm->Field(FORM_LOCATION)->IsHidden());
 	EXPECT_EQ(NextOccurrence(fForm->RuleText()), At(2026, 12, 24, 11, 30));
+	// The strip shows the new rule's next occurrence.
+	ASSERT_NE(fForm->StatusView()->NextOccurrence(), nullptr);
+	EXPECT_EQ(fForm->StatusView()->NextOccurrence()->fTime, int32(At(2026, 12, 24, 11, 30)));
+	EXPECT_EQ(fForm->StatusView()->State(), 4);
 }
 
 TEST_F(RuleEditorTest, EachKindGivesItsRuleAndItsOccurrences)
