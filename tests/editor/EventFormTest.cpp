@@ -43,8 +43,11 @@ int64 At(int year, int month, int day, int hour, int minute = 0)
 	return LocalTime(year, month, day, hour, minute);
 }
 
-// Tuesday, 10 March 2026, 10:00.
-const int64 kNow = LocalTime(2026, 3, 10, 10, 0);
+// Tuesday, 10 March 2026, 10:00, in the zone of the test.
+int64 Now()
+{
+	return LocalTime(2026, 3, 10, 10, 0);
+}
 
 std::string Bytes(const char* text)
 {
@@ -106,7 +109,7 @@ protected:
 
 	bool Shown(BView* view) { return view != nullptr && !view->IsHidden(); }
 
-	ClockGuard fClock{kNow};
+	ClockGuard fClock{Now()};
 	FormWindow* fWindow = nullptr;
 };
 
@@ -652,7 +655,7 @@ TEST_F(EventFormTest, NewFileSavesIntoIt)
 	std::map<std::string, ToolAttr> file = ReadWithTools(path);
 	EXPECT_EQ(file[EVENT_ATTR_SUMMARY].bytes, Bytes("Fresh"));
 	EXPECT_EQ(file[EVENT_ATTR_ALARM].bytes, Bytes("None"));
-	EXPECT_EQ(file[EVENT_ATTR_TSTART].bytes, TimeBytes(kNow));
+	EXPECT_EQ(file[EVENT_ATTR_TSTART].bytes, TimeBytes(Now()));
 }
 
 TEST_F(EventFormTest, ClosingRecordsTheAlarmState)

@@ -36,8 +36,11 @@ int64 At(int year, int month, int day, int hour, int minute = 0)
 	return LocalTime(year, month, day, hour, minute);
 }
 
-// Tuesday, 10 March 2026, 10:00.
-const int64 kNow = LocalTime(2026, 3, 10, 10, 0);
+// Tuesday, 10 March 2026, 10:00, in the zone of the test.
+int64 Now()
+{
+	return LocalTime(2026, 3, 10, 10, 0);
+}
 
 int64 NextOccurrence(const char* rule)
 {
@@ -135,7 +138,7 @@ public:
 		return BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
 	}
 
-	ClockGuard fClock{kNow};
+	ClockGuard fClock{Now()};
 	FormWindow* fWindow = nullptr;
 	TEventView* fForm = nullptr;
 };
