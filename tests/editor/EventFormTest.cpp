@@ -617,8 +617,8 @@ TEST_F(EventFormTest, RefusedAttributeIsReported)
 {
 	std::string path = WriteEvent({.name = "Big", .summary = "Before", .description = "short",
 		.alarm = "PT5M", .start = At(2026, 3, 11, 10), .end = At(2026, 3, 11, 11)});
-	// A description too large for the file's attributes goes to the value
-	// store, which cannot take it either.
+	// A description larger than any file system takes as an attribute value
+	// (64 KiB) goes to the value store, which cannot take it either.
 	std::string store = AttrStore::Folder();
 	std::filesystem::create_directories(store);
 	Unchangeable lockedStore(store);
@@ -626,7 +626,7 @@ TEST_F(EventFormTest, RefusedAttributeIsReported)
 		GTEST_SKIP() << "no way to make a folder unchangeable here (chattr)";
 	TEventView* form = Open(path);
 	form->Field(FORM_SUMMARY)->SetText("After");
-	form->DescriptionView()->SetText(std::string(20000, 'x').c_str());
+	form->DescriptionView()->SetText(std::string(70000, 'x').c_str());
 	TakeAlerts();
 	EXPECT_NE(form->Save(), B_OK);
 
