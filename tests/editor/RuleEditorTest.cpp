@@ -178,6 +178,11 @@ TEST_F(RuleEditorTest, NewRuleOpensOnTheEventsDay)
 	ASSERT_NE(fForm->StatusView()->NextOccurrence(), nullptr);
 	EXPECT_EQ(fForm->StatusView()->NextOccurrence()->fTime, int32(At(2026, 12, 24, 11, 30)));
 	EXPECT_EQ(fForm->StatusView()->State(), 4);
+	EXPECT_EQ(fForm->StatusView()->Kind(), 0);
+	// A recalculation leaves the strip without a rule kind.
+	fWindow->PostMessage(FORM_START_ENTER, fForm);
+	test_process_events();
+	EXPECT_EQ(fForm->StatusView()->Kind(), 5);
 }
 
 TEST_F(RuleEditorTest, EachKindGivesItsRuleAndItsOccurrences)
