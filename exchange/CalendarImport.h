@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ class CalendarImport {
 public:
 	// Calendars larger than this are not read.
 	static const int64 kMaxSize = 64LL * 1024 * 1024;
+	// Events of one import; the ones beyond are left out, and the report
+	// says so.
+	static const int32 kMaxEvents = 10000;
 
 	CalendarImport();
 
@@ -31,6 +35,8 @@ public:
 	// after each event file is written.
 	status_t Run(const char* folder, bool moveEndToStart,
 		const std::function<void(const EventRecord&, const char* path)>& saved = nullptr);
+
+	void SetMaxEvents(int32 count) { fMaxEvents = count; }
 
 	int32 Imported() const { return fImported; }
 	int32 Failed() const { return fFailed; }
@@ -62,9 +68,11 @@ private:
 	std::string fPrefix;
 	std::vector<Range> fEvents;
 	std::set<std::string> fNames;
+	std::map<std::string, int32> fNextSuffix;
 	EventRecord fRecord;
 	int32 fImported;
 	int32 fFailed;
 	int32 fSkipped;
+	int32 fMaxEvents;
 	std::string fMessage;
 };
