@@ -173,7 +173,7 @@ std::string CalendarImport::UniqueName(std::string name)
 }
 
 status_t CalendarImport::Run(const char* folder, bool moveEndToStart,
-	const std::function<void(const EventRecord&, const char* path)>& saved)
+	const std::function<void(const EventFields&, const char* path)>& saved)
 {
 	fImported = fFailed = 0;
 	fNames.clear();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EventRecord.h"
+#include "EventFields.h"
 #include "SupportDefs.h"
 
 class CalendarImport {
@@ -34,7 +34,7 @@ public:
 	// moveEndToStart every event's end becomes its start. 'saved' is called
 	// after each event file is written.
 	status_t Run(const char* folder, bool moveEndToStart,
-		const std::function<void(const EventRecord&, const char* path)>& saved = nullptr);
+		const std::function<void(const EventFields&, const char* path)>& saved = nullptr);
 
 	void SetMaxEvents(int32 count) { fMaxEvents = count; }
 
@@ -42,7 +42,7 @@ public:
 	int32 Failed() const { return fFailed; }
 	int32 Skipped() const { return fSkipped; }
 	// The last event read, as the form then shows it.
-	const EventRecord& LastEvent() const { return fRecord; }
+	const EventFields& LastEvent() const { return fRecord; }
 	// The text of the final alert, or of the reason nothing was imported.
 	std::string Report() const;
 	const std::string& Message() const { return fMessage; }
@@ -69,7 +69,7 @@ private:
 	std::vector<Range> fEvents;
 	std::set<std::string> fNames;
 	std::map<std::string, int32> fNextSuffix;
-	EventRecord fRecord;
+	EventFields fRecord;
 	int32 fImported;
 	int32 fFailed;
 	int32 fSkipped;

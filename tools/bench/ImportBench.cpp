@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "CalendarImport.h"
 #include "EventFile.h"
-#include "EventRecord.h"
+#include "EventFields.h"
 #include "FindDirectory.h"
 #include "PlainImport.h"
 
@@ -75,13 +75,13 @@ int main()
 	CalendarImport prepare;
 	prepare.Read(path.c_str());
 	std::vector<std::string> texts;
-	std::vector<EventRecord> records;
+	std::vector<EventFields> records;
 	{
 		size_t pos = 0;
 		while ((pos = calendar.find("\nBEGIN:VEVENT", pos)) != std::string::npos) {
 			size_t end = calendar.find("END:VEVENT", pos) + 10;
 			texts.push_back(calendar.substr(pos, end - pos));
-			EventRecord record;
+			EventFields record;
 			PlainImport import(&record);
 			import.Load(texts.back());
 			import.Run();
