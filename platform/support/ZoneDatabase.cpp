@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <mutex>
 
 #include <QByteArray>
@@ -15,21 +14,26 @@ namespace {
 
 std::mutex sLock;
 
-// Zones made once per name: building a QTimeZone reads its tz file.
+const size_t kMaxCached = 64;
+
+// Zones made once per name (building a QTimeZone reads its tz file); names
+// that are no zone are not kept, and the cache stays small whatever names
+// calendars bring.
 const QTimeZone* Zone(const std::string& name)
 {
-	static std::map<std::string, std::unique_ptr<QTimeZone>> zones;
+	static std::map<std::string, QTimeZone> zones;
 	auto found = zones.find(name);
 	if (found != zones.end())
-		return found->second.get();
-	std::unique_ptr<QTimeZone> zone;
+		return &found->second;
 	QByteArray id(name.c_str());
-	if (!name.empty() && QTimeZone::isTimeZoneIdAvailable(id)) {
-		zone = std::make_unique<QTimeZone>(id);
-		if (!zone->isValid())
-			zone.reset();
-	}
-	return (zones[name] = std::move(zone)).get();
+	if (name.empty() || name.size() > 128 || !QTimeZone::isTimeZoneIdAvailable(id))
+		return nullptr;
+	QTimeZone zone(id);
+	if (!zone.isValid())
+		return nullptr;
+	if (zones.size() >= kMaxCached)
+		zones.clear();
+	return &zones.emplace(name, zone).first->second;
 }
 
 bool Known(const std::string& name)
