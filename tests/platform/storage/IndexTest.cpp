@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AttrStore.h"
 #include "BEntry.h"
 #include "BFile.h"
 #include "BNode.h"
@@ -18,6 +20,7 @@
 #include "BQuery.h"
 #include "BString.h"
 #include "BVolume.h"
+#include "Clock.h"
 #include "LiveQueryWatcher.h"
 #include "QueryParser.h"
 #include "QueryTestSupport.h"
@@ -590,4 +593,39 @@ TEST(IndexTools, ImpossibleDatesAreRefusedByName)
 	EXPECT_EQ(found.exit, 0) << found.err;
 	EXPECT_EQ(found.out, file + "\n");
 	EXPECT_EQ(RunTool("query", {"TEST:When<'2025-03-14 09:29:59'"}).out, "");
+}
+
+// reindex --collect-store removes the store files no file names any more,
+// once they are an hour old, and keeps every one a file still names.
+TEST(IndexTools, ReindexCollectsUnreferencedStoreFiles)
+{
+	std::string folder = MakeFolder("collected");
+	std::string file = folder + "/ev";
+	ASSERT_TRUE(testenv::WriteFile(file, ""));
+	std::string dropped(30000, 'd');
+	std::string kept(30000, 'k');
+	BNode node(file.c_str());
+	ASSERT_GT(node.WriteAttr("gone", B_RAW_TYPE, 0, dropped.data(), dropped.size()), 0);
+	ASSERT_GT(node.WriteAttr("kept", B_RAW_TYPE, 0, kept.data(), kept.size()), 0);
+	ASSERT_EQ(node.RemoveAttr("gone"), B_OK);
+	auto stored = [](const std::string& value) {
+		std::string hex = AttrStore::Hex(AttrStore::Sha256(value));
+		return AttrStore::Folder() + "/" + hex.substr(0, 2) + "/" + hex;
+	};
+	// Young store files stay: a writer may not have named its file yet.
+	ToolResult young = RunTool("reindex", {"--collect-store", folder});
+	EXPECT_EQ(young.exit, 0) << young.err;
+	struct stat st;
+	EXPECT_EQ(stat(stored(dropped).c_str(), &st), 0);
+	struct timespec old[2] = {{real_time_clock() - 7200, 0}, {real_time_clock() - 7200, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, stored(dropped).c_str(), old, 0), 0);
+	ASSERT_EQ(utimensat(AT_FDCWD, stored(kept).c_str(), old, 0), 0);
+	ToolResult collected = RunTool("reindex", {"-v", "--collect-store", folder});
+	EXPECT_EQ(collected.exit, 0) << collected.err;
+	EXPECT_NE(collected.out.find("store: 1 files removed"), std::string::npos) << collected.out;
+	EXPECT_NE(stat(stored(dropped).c_str(), &st), 0);
+	EXPECT_EQ(stat(stored(kept).c_str(), &st), 0);
+	std::string back(kept.size(), '\0');
+	EXPECT_EQ(node.ReadAttr("kept", B_RAW_TYPE, 0, back.data(), back.size()), ssize_t(kept.size()));
+	EXPECT_EQ(back, kept);
 }
