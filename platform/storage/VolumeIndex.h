@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <sys/types.h>
 #include <vector>
 
@@ -89,7 +90,9 @@ private:
 	status_t OpenAt(const std::string& path);
 	void Close();
 	status_t Exec(const char* sql);
-	status_t RecordFileLocked(const std::string& path, bool onlyIfKnown);
+	// known: the entry's lstat when the caller has it.
+	status_t RecordFileLocked(const std::string& path, bool onlyIfKnown,
+		const struct stat* known = nullptr);
 	int64 FileId(const std::string& path, bool create);
 	status_t WriteValue(int64 fileId, const std::string& path, const std::string& attr,
 		type_code indexType);
@@ -97,7 +100,20 @@ private:
 	// not kept).
 	status_t WriteRow(int64 fileId, const std::string& attr, type_code indexType,
 		const struct QueryAttrValue* stored);
-	status_t Walk(const std::string& root, int32* count, const std::string* onlyAttr);
+	// A recorded entry as a reindex finds it: the state its values were read
+	// in (ctime -1: not to be trusted) and whether the walk met it.
+	struct Recorded {
+		int64 ino = 0;
+		int64 ctime = -1;
+		bool seen = false;
+	};
+	using RecordedMap = std::unordered_map<std::string, Recorded>;
+	// Records the entries at and below root. With onlyAttr only that
+	// attribute is read and written (the fill of a new index); with
+	// recordedFiles (a reindex) unchanged entries are skipped and every
+	// entry met is marked.
+	status_t Walk(const std::string& root, int32* count, const std::string* onlyAttr,
+		RecordedMap* recordedFiles = nullptr);
 	void Touch(const std::string& indexName);
 
 	status_t RestoreDefinitions();
