@@ -18,6 +18,7 @@
 
 #include "AttrReader.h"
 #include "BDirectory.h"
+#include "IndexFiller.h"
 #include "BNode.h"
 #include "BVolume.h"
 #include "Clock.h"
@@ -56,7 +57,8 @@ int64 system_now_ns()
 const char* const kSchema =
 	"CREATE TABLE IF NOT EXISTS indexes("
 	"  name TEXT PRIMARY KEY, type INTEGER NOT NULL, flags INTEGER NOT NULL,"
-	"  builtin INTEGER NOT NULL DEFAULT 0, created INTEGER, modified INTEGER);"
+	"  builtin INTEGER NOT NULL DEFAULT 0, created INTEGER, modified INTEGER,"
+	"  filling INTEGER NOT NULL DEFAULT 0);"
 	"CREATE TABLE IF NOT EXISTS files("
 	"  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
 	"  ino INTEGER, ctime INTEGER);"
@@ -511,6 +513,8 @@ VolumeIndex::VolumeIndex(dev_t device) : fDevice(device), fDb(nullptr) {}
 
 VolumeIndex::~VolumeIndex()
 {
+	// The filler works on the connection: it stops first.
+	fFiller.reset();
 	Close();
 }
 
@@ -597,9 +601,94 @@ status_t VolumeIndex::Open()
 	}
 	if (status == B_OK)
 		RestoreDefinitions();
-	if (status != B_OK)
+	if (status != B_OK) {
 		Close();
+		return status;
+	}
+	// Fills that did not end (the program ended first) start again.
+	std::vector<std::string> unfinished;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		Statement st(fDb, "SELECT name FROM indexes WHERE filling != 0");
+		while (st.Step() == SQLITE_ROW)
+			unfinished.push_back(st.ColumnText(0));
+	}
+	for (const std::string& name : unfinished)
+		Filler().Add(name);
 	return status;
+}
+
+IndexFiller& VolumeIndex::Filler()
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (!fFiller)
+		fFiller = std::make_unique<IndexFiller>(*this);
+	return *fFiller;
+}
+
+std::string VolumeIndex::OwnDataFolder() const
+{
+	return data_folder();
+}
+
+void VolumeIndex::StoreFillRows(const std::vector<IndexFiller::Row>& rows)
+{
+	if (rows.empty())
+		return;
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return;
+	std::map<std::string, type_code> types;
+	for (const IndexFiller::Row& row : rows) {
+		auto found = types.find(row.name);
+		if (found == types.end()) {
+			type_code type = 0;
+			// An index removed meanwhile gets no rows.
+			if (!IndexType(row.name, &type))
+				type = 0;
+			found = types.emplace(row.name, type).first;
+		}
+		if (found->second == 0)
+			continue;
+		int64 id = FileId(row.path, true);
+		// A value the layer recorded meanwhile is newer: it stays.
+		if (id >= 0)
+			WriteRow(id, row.name, found->second, row.readable ? &row.value : nullptr, false);
+	}
+	Exec("COMMIT;");
+}
+
+void VolumeIndex::FinishFill(const std::set<std::string>& names)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return;
+	for (const std::string& name : names) {
+		Statement st(fDb, "UPDATE indexes SET filling = 0 WHERE name = ?");
+		st.Text(1, name);
+		st.Run();
+		Touch(name);
+	}
+	Exec("COMMIT;");
+}
+
+bool VolumeIndex::Filling(const std::string& name)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	Statement st(fDb, "SELECT filling FROM indexes WHERE name = ?");
+	st.Text(1, name);
+	return st.Step() == SQLITE_ROW && st.ColumnInt(0) != 0;
+}
+
+void VolumeIndex::WaitForFills()
+{
+	IndexFiller* filler;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		filler = fFiller.get();
+	}
+	if (filler)
+		filler->Wait();
 }
 
 // #pragma mark - index definitions
@@ -754,9 +843,18 @@ status_t VolumeIndex::OpenAt(const std::string& path)
 			while (columns.Step() == SQLITE_ROW)
 				hasCtime = hasCtime || columns.ColumnText(1) == "ctime";
 		}
-		if (!hasCtime
-			&& (Exec("ALTER TABLE files ADD COLUMN ino INTEGER;") != B_OK
-				|| Exec("ALTER TABLE files ADD COLUMN ctime INTEGER;") != B_OK)) {
+		bool hasFilling = false;
+		{
+			Statement columns(fDb, "PRAGMA table_info(indexes);");
+			while (columns.Step() == SQLITE_ROW)
+				hasFilling = hasFilling || columns.ColumnText(1) == "filling";
+		}
+		if ((!hasCtime
+				&& (Exec("ALTER TABLE files ADD COLUMN ino INTEGER;") != B_OK
+					|| Exec("ALTER TABLE files ADD COLUMN ctime INTEGER;") != B_OK))
+			|| (!hasFilling
+				&& Exec("ALTER TABLE indexes ADD COLUMN filling INTEGER NOT NULL DEFAULT 0;")
+					!= B_OK)) {
 			status_t status = failed();
 			Exec("ROLLBACK;");
 			return status;
@@ -836,8 +934,8 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	}
 	int64 now = real_time_clock();
 	Statement st(fDb,
-		"INSERT INTO indexes(name, type, flags, builtin, created, modified)"
-		" VALUES(?, ?, ?, 0, ?, ?)");
+		"INSERT INTO indexes(name, type, flags, builtin, created, modified, filling)"
+		" VALUES(?, ?, ?, 0, ?, ?, 1)");
 	st.Text(1, name);
 	st.Int(2, type);
 	st.Int(3, flags);
@@ -850,11 +948,8 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	SaveDefinitions();
 	if (Exec("COMMIT;") != B_OK)
 		return B_ERROR;
-	std::string root = FillRoot();
-	if (!root.empty()) {
-		std::string attr(name);
-		Walk(root, nullptr, &attr);
-	}
+	// Filled on the filler's thread; the index is usable at once.
+	Filler().Add(name);
 	return B_OK;
 }
 
@@ -972,7 +1067,7 @@ status_t VolumeIndex::WriteValue(int64 fileId, const std::string& path, const st
 }
 
 status_t VolumeIndex::WriteRow(int64 fileId, const std::string& attr, type_code indexType,
-	const QueryAttrValue* stored)
+	const QueryAttrValue* stored, bool replace)
 {
 	Binding value;
 	bool known = false;
@@ -993,7 +1088,8 @@ status_t VolumeIndex::WriteRow(int64 fileId, const std::string& attr, type_code 
 			}
 		}
 	}
-	Statement st(fDb, "INSERT OR REPLACE INTO attrs(file, name, value) VALUES(?, ?, ?)");
+	Statement st(fDb, replace ? "INSERT OR REPLACE INTO attrs(file, name, value) VALUES(?, ?, ?)"
+		: "INSERT OR IGNORE INTO attrs(file, name, value) VALUES(?, ?, ?)");
 	st.Int(1, fileId);
 	st.Text(2, attr);
 	if (!known)
@@ -1120,8 +1216,7 @@ void VolumeIndex::Forget(const std::string& path)
 	files.Run();
 }
 
-status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string* onlyAttr,
-	RecordedMap* recordedFiles)
+status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* recordedFiles)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
 	// The layer's own data (the index, the attribute value store) is not
@@ -1129,55 +1224,32 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 	std::string skip = data_folder();
 	int32 recorded = 0;
 	int inBatch = 0;
-	// With onlyAttr (the fill of a new index) only that attribute is read
-	// and recorded.
-	type_code onlyType = 0;
-	if (onlyAttr && !IndexType(*onlyAttr, &onlyType))
-		return B_ENTRY_NOT_FOUND;
 	bool failed = false;
 	auto record = [&](const std::string& path, bool isFile) {
-		if (onlyAttr) {
-			// One read of the attribute; a file that carries it gets its row
-			// (and its file row when new).
-			QueryAttrValue value;
-			bool gone = false;
-			status_t read = AttrReader::Read(path.c_str(), onlyAttr->c_str(), &value.type,
-				&value.data, &gone);
-			if (read == B_ENTRY_NOT_FOUND || gone)
+		// A reindex skips an entry whose inode and change time are those
+		// its values were read at.
+		struct stat st;
+		const struct stat* known = nullptr;
+		if (recordedFiles) {
+			if (lstat(path.c_str(), &st) != 0 || st.st_dev != fDevice)
 				return;
-			int64 id = FileId(path, true);
-			status_t status = id < 0 ? B_ERROR
-				: WriteRow(id, *onlyAttr, onlyType, read == B_OK ? &value : nullptr);
-			if (status == B_OK && isFile)
-				recorded++;
-			else if (status == B_ERROR)
-				failed = true;
-		} else {
-			// A reindex skips an entry whose inode and change time are those
-			// its values were read at.
-			struct stat st;
-			const struct stat* known = nullptr;
-			if (recordedFiles) {
-				if (lstat(path.c_str(), &st) != 0 || st.st_dev != fDevice)
+			known = &st;
+			auto found = recordedFiles->find(path);
+			if (found != recordedFiles->end()) {
+				found->second.seen = true;
+				if (found->second.ctime >= 0 && found->second.ino == int64(st.st_ino)
+					&& found->second.ctime == ctime_ns(st)) {
+					if (isFile)
+						recorded++;
 					return;
-				known = &st;
-				auto found = recordedFiles->find(path);
-				if (found != recordedFiles->end()) {
-					found->second.seen = true;
-					if (found->second.ctime >= 0 && found->second.ino == int64(st.st_ino)
-						&& found->second.ctime == ctime_ns(st)) {
-						if (isFile)
-							recorded++;
-						return;
-					}
 				}
 			}
-			status_t status = RecordFileLocked(path, false, known);
-			if (status == B_OK && isFile)
-				recorded++;
-			else if (status == B_ERROR)
-				failed = true;
 		}
+		status_t status = RecordFileLocked(path, false, known);
+		if (status == B_OK && isFile)
+			recorded++;
+		else if (status == B_ERROR)
+			failed = true;
 		if (++inBatch >= kWalkBatch) {
 			inBatch = 0;
 			if (Exec("COMMIT;") != B_OK || Exec("BEGIN IMMEDIATE;") != B_OK)
@@ -1267,7 +1339,7 @@ status_t VolumeIndex::Reindex(const std::string& path, int32* count)
 	}
 	if (S_ISDIR(st.st_mode)) {
 		size_t skippedBefore = fSkipped.size();
-		status_t status = Walk(path, count, nullptr, &recordedFiles);
+		status_t status = Walk(path, count, &recordedFiles);
 		// The walk marked every entry it met; the others are gone, except
 		// those of folders it could not read and of the layer's own data.
 		std::vector<std::string> keep(fSkipped.begin() + skippedBefore, fSkipped.end());
