@@ -91,6 +91,17 @@ bool display_possible()
 
 } // namespace
 
+namespace {
+
+// The tray kit hooks itself into the start of every application: a program
+// started to hold a tray item becomes its host there.
+[[maybe_unused]] const bool kStartHooked = add_app_start_hook([] {
+	if (ReplicantHost::Requested())
+		ReplicantHost::RunFromEnvironment();
+});
+
+} // namespace
+
 bool ReplicantHost::Requested()
 {
 	const char* path = getenv(replicant::kHostVariable);

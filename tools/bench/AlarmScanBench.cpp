@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <sys/xattr.h>
 
 #include "AlarmScan.h"
 #include "BDirectory.h"
@@ -112,6 +114,40 @@ int main(int argc, char** argv)
 	printf("growth 1,000 -> 10,000 events: first scan x%.2f, repeat scan x%.2f (x10 is linear)\n",
 		figures[1].firstSeconds / figures[0].firstSeconds,
 		figures[1].repeatSeconds / figures[0].repeatSeconds);
+
+	// The floor: one lgetxattr by path of each attribute the scan needs
+	// (type, alarm, start, state word, both icons), in a C loop.
+	double floor = 1e9;
+	for (int run = 0; run < bench_support::kRuns; run++) {
+		bigtime_t start = system_time();
+		char buffer[2048];
+		for (int i = 0; i < made; i++) {
+			char path[512];
+			snprintf(path, sizeof(path), "%s/Event %05d", folder.c_str(), i);
+			for (const char* name : {"user.BEOS:TYPE", "user." EVENT_ATTR_ALARM,
+					 "user." EVENT_ATTR_TSTART, "user." EVENT_ATTR_WARN,
+					 "user." EVENT_ATTR_LARGE_ICON, "user." EVENT_ATTR_SMALL_ICON})
+				lgetxattr(path, name, buffer, sizeof(buffer));
+		}
+		floor = std::min(floor, bench_support::SecondsSince(start));
+	}
+	printf("repeat scan of %d events: %.1f ms; floor (six lgetxattr an event, one thread)"
+		" %.1f ms; ratio x%.2f; goal <= 60 ms\n", made, figures[1].repeatSeconds * 1e3,
+		floor * 1e3, figures[1].repeatSeconds / floor);
+	bench_support::SyscallCount count;
+	BList list;
+	if (count.Start()) {
+		AllEventInAlert(&list, false, true);
+		long calls = count.Stop();
+		printf("system calls of one repeat scan: %ld for %d events: %.2f an event (lgetxattr"
+			" %ld, llistxattr %ld, fsetxattr %ld, openat %ld, newfstatat %ld, futex %ld);"
+			" goal <= 5\n", calls, made, double(calls) / made, count.Calls("lgetxattr"),
+			count.Calls("llistxattr"), count.Calls("fsetxattr"), count.Calls("openat"),
+			count.Calls("newfstatat"), count.Calls("futex"));
+		EmptyEventList(&list);
+	} else {
+		printf("system calls: strace is missing or cannot attach\n");
+	}
 
 	if (argc > 1 && strcmp(argv[1], "--keep") == 0) {
 		home.Keep();

@@ -34,6 +34,25 @@ private:
 	bool fKeep = false;
 };
 
+// Counts the system calls of this process (all its threads) between Start
+// and Stop by attaching strace -c -f to it. Without strace (or when it
+// cannot attach) Available() is false and the counts are -1.
+class SyscallCount {
+public:
+	SyscallCount();
+	~SyscallCount();
+	bool Start();
+	// The calls made since Start; by name with Calls(name).
+	long Stop();
+	long Calls(const char* name) const;
+	static bool Available();
+
+private:
+	int fPid = -1;
+	std::string fOutput;
+	std::string fReport;
+};
+
 // The seconds since start (a system_time()).
 double SecondsSince(bigtime_t start);
 

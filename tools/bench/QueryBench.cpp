@@ -3,7 +3,7 @@
 // files (made through the storage kit, so the index is written through) and
 // 100,000 other files (made plainly, then recorded with one reindex), the
 // alarm-scan predicate, best of several runs of each, and their ratio.
-//   QueryBench [EVENTS [OTHERS]]
+//   QueryBench [--keep] [EVENTS [OTHERS]]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 #include "BEntry.h"
@@ -25,6 +26,7 @@
 #include "BVolume.h"
 #include "BVolumeRoster.h"
 #include "BenchSupport.h"
+#include "entry_ref.h"
 #include "fs_index.h"
 
 namespace {
@@ -150,13 +152,86 @@ int WalkOnce(const std::string& home, int* visited)
 	return found;
 }
 
+// The floors: plain C loops of the system calls each figure cannot do
+// without.
+// Two lgetxattr by path a file (the predicate's attributes).
+double PredicateFloor(const std::vector<std::string>& paths)
+{
+	bigtime_t start = system_time();
+	char buffer[256];
+	int found = 0;
+	for (const std::string& path : paths) {
+		if (lgetxattr(path.c_str(), "user.EVENT:Alarm", buffer, sizeof buffer) >= 0
+			&& lgetxattr(path.c_str(), "user.BEOS:TYPE", buffer, sizeof buffer) >= 0)
+			found++;
+	}
+	return SecondsSince(start) + (found < 0 ? 1 : 0);
+}
+
+// The walk of the home folder; for each file visit(path).
+template <typename Visit>
+double PlainWalk(const std::string& home, const Visit& visit)
+{
+	bigtime_t start = system_time();
+	std::vector<std::string> pending{home};
+	while (!pending.empty()) {
+		std::string folder = pending.back();
+		pending.pop_back();
+		DIR* dir = opendir(folder.c_str());
+		if (!dir)
+			continue;
+		while (struct dirent* entry = readdir(dir)) {
+			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+				continue;
+			std::string path = folder + "/" + entry->d_name;
+			if (entry->d_type == DT_DIR)
+				pending.push_back(path);
+			else if (entry->d_type == DT_REG)
+				visit(path);
+		}
+		closedir(dir);
+	}
+	return SecondsSince(start);
+}
+
+std::vector<std::string> QueryPaths(dev_t device, const char* predicate)
+{
+	BVolume volume(device);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(predicate);
+	std::vector<std::string> paths;
+	if (query.Fetch() != B_OK)
+		return paths;
+	entry_ref ref;
+	char path[B_PATH_NAME_LENGTH];
+	while (query.GetNextRef(&ref) == B_OK)
+		if (ref.get_path(path, sizeof path))
+			paths.push_back(path);
+	return paths;
+}
+
+void Figure(const char* name, double seconds, double floor, double walk, const char* goal)
+{
+	printf("%-34s %9.1f ms  floor %8.1f ms  x%5.2f of floor  walk/it %6.1f  goal %s\n", name,
+		seconds * 1e3, floor * 1e3, seconds / floor, walk / seconds, goal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+	// QueryBench [--keep] [EVENTS [OTHERS]]: --keep leaves the home in place.
+	bool keep = argc > 1 && strcmp(argv[1], "--keep") == 0;
+	if (keep) {
+		argc--;
+		argv++;
+	}
 	int events = argc > 1 ? atoi(argv[1]) : 10000;
 	int others = argc > 2 ? atoi(argv[2]) : 100000;
 	bench_support::TempHome temp("agendo-querybench");
+	if (keep)
+		temp.Keep();
 	const std::string home = temp.Home();
 	BVolumeRoster roster;
 	BVolume volume;
@@ -184,8 +259,10 @@ int main(int argc, char** argv)
 
 	start = system_time();
 	fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
-	printf("first fill of a new index (EVENT:Summary, %d files carry it): %.2f s\n", events,
-		SecondsSince(start));
+	double held = SecondsSince(start);
+	fs_wait_for_index_fill(device);
+	printf("first fill of a new index (EVENT:Summary, %d files carry it): %.2f s (the caller"
+		" waited %.1f ms)\n", events, SecondsSince(start), held * 1e3);
 
 	double bestQuery = 1e9, bestWalk = 1e9, bestFetch = 1e9;
 	int queryFound = 0, walkFound = 0, visited = 0;
@@ -218,6 +295,91 @@ int main(int argc, char** argv)
 		}
 		printf("query %s: %d files, best of %d: %.1f ms\n", other, found, kRuns, best * 1e3);
 	}
+
+	// The table: each figure beside its floor and the full walk.
+	std::vector<std::string> matches = QueryPaths(device, kPredicate);
+	double predicateFloor = 1e9, fillFloor = 1e9, reindexFloor = 1e9, plainWalk = 1e9;
+	for (int run = 0; run < kRuns; run++) {
+		predicateFloor = std::min(predicateFloor, PredicateFloor(matches));
+		plainWalk = std::min(plainWalk, PlainWalk(home, [](const std::string&) {}));
+		char buffer[4096];
+		fillFloor = std::min(fillFloor, PlainWalk(home, [&](const std::string& path) {
+			lgetxattr(path.c_str(), "user.EVENT:Summary", buffer, sizeof buffer);
+		}));
+		reindexFloor = std::min(reindexFloor, PlainWalk(home, [&](const std::string& path) {
+			char names[4096];
+			ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+			for (ssize_t at = 0; at < size; at += ssize_t(strlen(names + at)) + 1) {
+				const char* name = names + at;
+				for (const char* indexed : {"user.BEOS:TYPE", "user.EVENT:Alarm", "user.EVENT:Warn",
+						 "user.EVENT:Extd", "user.EVENT:Summary"})
+					if (strcmp(name, indexed) == 0)
+						lgetxattr(path.c_str(), name, buffer, sizeof buffer);
+			}
+		}));
+	}
+	// The first fill and a reindex of the whole home once more, now that
+	// every file is recorded.
+	// Best of the runs, each with the system calls counted in a run of its
+	// own.
+	double fill = 1e9, fillHeld = 1e9, reindex = 1e9;
+	for (int run = 0; run < kRuns; run++) {
+		fs_remove_index(device, "EVENT:Summary");
+		start = system_time();
+		fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
+		fillHeld = std::min(fillHeld, SecondsSince(start));
+		fs_wait_for_index_fill(device);
+		fill = std::min(fill, SecondsSince(start));
+		start = system_time();
+		fs_reindex(home.c_str(), &recorded);
+		reindex = std::min(reindex, SecondsSince(start));
+	}
+	int walked = 0;
+	PlainWalk(home, [&](const std::string&) { walked++; });
+	long fillCalls = -1, reindexCalls = -1;
+	{
+		bench_support::SyscallCount count;
+		fs_remove_index(device, "EVENT:Summary");
+		if (count.Start()) {
+			fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
+			fs_wait_for_index_fill(device);
+			fillCalls = count.Stop();
+		}
+		fs_wait_for_index_fill(device);
+		if (count.Start()) {
+			fs_reindex(home.c_str(), &recorded);
+			reindexCalls = count.Stop();
+		}
+	}
+
+	printf("\n%-34s %12s  %14s  %14s  %12s\n", "figure (best of runs)", "time", "floor",
+		"ratio", "walk ratio");
+	printf("full walk reading the predicate's attributes through the layer: %.1f ms;"
+		" plain walk (readdir only): %.1f ms\n", bestWalk * 1e3, plainWalk * 1e3);
+	Figure("alarm-scan predicate query", bestQuery, predicateFloor, bestWalk,
+		"<= 20 ms, walk/it >= 25");
+	printf("  Fetch alone: %.1f ms; live check: %.2f us a file\n", bestFetch * 1e3,
+		(bestQuery - bestFetch) * 1e6 / std::max(1, queryFound));
+	Figure("first fill of a new index", fill, fillFloor, plainWalk, "<= 0.35 s");
+	printf("  the caller of fs_create_index waited %.2f ms; system calls %.2f a file\n",
+		fillHeld * 1e3, double(fillCalls) / std::max(1, walked));
+	Figure("reindex of the whole home", reindex, reindexFloor, plainWalk, "<= 0.5 s");
+	printf("  system calls %.2f a file (%d files)\n", double(reindexCalls) / std::max(1, walked),
+		walked);
+
+	bench_support::SyscallCount count;
+	if (count.Start()) {
+		double ignored;
+		int found = QueryOnce(device, &ignored);
+		long calls = count.Stop();
+		printf("system calls of one query: %ld for %d files: %.2f a file (lgetxattr %ld,"
+			" stat %ld, newfstatat %ld, openat %ld, futex %ld)\n", calls, found,
+			double(calls) / std::max(1, found), count.Calls("lgetxattr"), count.Calls("stat"),
+			count.Calls("newfstatat"), count.Calls("openat"), count.Calls("futex"));
+	} else {
+		printf("system calls: strace is missing or cannot attach\n");
+	}
+
 	if (queryFound != walkFound)
 		printf("MISMATCH: the query and the walk found different files\n");
 

@@ -73,6 +73,7 @@ TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
 	SetStringOutside(folder + "/other", "TEST:Fill", "no");
 	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), std::set<std::string>{});
 	ASSERT_EQ(fs_create_index(BootDevice(), "TEST:Fill", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_wait_for_index_fill(BootDevice()), B_OK);
 	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), (std::set<std::string>{"outside", "through_layer"}));
 	index_info info;
 	ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
@@ -85,6 +86,65 @@ TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
 		ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
 		EXPECT_EQ(info.modification_time, time_t(2000000000));
 	}
+}
+
+// The fill of a new index runs beside its users: a query during it finds
+// what is recorded so far and says so; writes through the layer meanwhile
+// are kept; indexes made together are filled; a fill cut short by the end
+// of a program starts again when the index is next opened.
+TEST(Index, FillRunsBesideQueriesAndResumes)
+{
+	const dev_t device = BootDevice();
+	std::string folder = MakeFolder("background");
+	const int kFiles = 3000;
+	std::set<std::string> all;
+	for (int i = 0; i < kFiles; i++) {
+		std::string name = "f" + std::to_string(i);
+		CreateOutside(folder + "/" + name);
+		SetStringOutside(folder + "/" + name, "TEST:Bg", "yes");
+		SetStringOutside(folder + "/" + name, "TEST:Bg2", "yes");
+		all.insert(name);
+	}
+	ASSERT_EQ(fs_create_index(device, "TEST:Bg", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_create_index(device, "TEST:Bg2", B_STRING_TYPE, 0), B_OK);
+	WriteString(folder + "/f7", "TEST:Bg", "late");
+	{
+		BVolume volume(device);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("TEST:Bg==yes");
+		ASSERT_EQ(query.Fetch(), B_OK);
+		EXPECT_TRUE(query.IndexFilling());
+		BEntry entry;
+		while (query.GetNextEntry(&entry) == B_OK) {
+			std::string path = entry.EntryPath();
+			EXPECT_TRUE(all.count(path.substr(folder.size() + 1))) << path;
+		}
+	}
+	ASSERT_EQ(fs_wait_for_index_fill(device), B_OK);
+	std::set<std::string> yes = all;
+	yes.erase("f7");
+	EXPECT_EQ(RunQuery("TEST:Bg==yes", folder), yes);
+	EXPECT_EQ(RunQuery("TEST:Bg==late", folder), std::set<std::string>{"f7"});
+	EXPECT_EQ(RunQuery("TEST:Bg2==yes", folder), all);
+	{
+		BVolume volume(device);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("TEST:Bg2==yes");
+		ASSERT_EQ(query.Fetch(), B_OK);
+		EXPECT_FALSE(query.IndexFilling());
+	}
+
+	// Cut short: the program's index closes during the fill; the next
+	// opening fills it again.
+	for (int i = 0; i < kFiles; i += 1000)
+		SetStringOutside(folder + "/f" + std::to_string(i), "TEST:Bg3", "yes");
+	ASSERT_EQ(fs_create_index(device, "TEST:Bg3", B_STRING_TYPE, 0), B_OK);
+	VolumeIndex::CloseAll();
+	ASSERT_EQ(fs_wait_for_index_fill(device), B_OK);
+	EXPECT_EQ(RunQuery("TEST:Bg3==yes", folder),
+		(std::set<std::string>{"f0", "f1000", "f2000"}));
 }
 
 TEST(Index, NumericAndTimeIndexesCompareNumbers)
@@ -410,7 +470,9 @@ TEST(Index, DamagedDatabaseKeepsTheIndexesTheUserMade)
 	index_info info;
 	ASSERT_EQ(fs_stat_index(device, "TEST:KeptNumber", &info), B_OK);
 	EXPECT_EQ(info.type, uint32(B_INT32_TYPE));
-	// Restored indexes are filled again from the files.
+	// Restored indexes are filled again from the files (the fill the tool
+	// started goes on in the next program that opens the index).
+	ASSERT_EQ(fs_wait_for_index_fill(device), B_OK);
 	EXPECT_EQ(RunQuery("TEST:Kept==yes", folder),
 		(std::set<std::string>{"tagged"}));
 }
