@@ -132,27 +132,8 @@ bool QueryNode::ValueNumber(const std::string& text, type_code domain, long doub
 		return true;
 	if (domain != B_TIME_TYPE)
 		return false;
-	int year, month, day, hour = 0, minute = 0, second = 0, used = 0;
-	const char* t = text.c_str();
-	if (sscanf(t, "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3)
-		return false;
-	t += used;
-	if (*t == ' ' || *t == 'T') {
-		int more = 0;
-		if (sscanf(t + 1, "%2d:%2d%n", &hour, &minute, &more) != 2)
-			return false;
-		t += 1 + more;
-		if (*t == ':') {
-			if (sscanf(t + 1, "%2d%n", &second, &more) != 1)
-				return false;
-			t += 1 + more;
-		}
-	}
-	if (*t != '\0' || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23
-		|| minute > 59 || second > 60 || hour < 0 || minute < 0 || second < 0)
-		return false;
-	time_t seconds = time_t(local_time_seconds(year, month, day, hour, minute, second));
-	if (seconds == time_t(-1) && !(year == 1969 && month == 12 && day == 31))
+	int64 seconds;
+	if (!parse_local_date_time(text.c_str(), &seconds))
 		return false;
 	*number = static_cast<long double>(seconds);
 	return true;

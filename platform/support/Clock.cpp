@@ -70,6 +70,74 @@ bool real_time_clock_is_overridden()
 	return sOverridden.load();
 }
 
+namespace {
+
+// Reads 1 to maxDigits digits at *text (max digits exactly when exact).
+bool read_number(const char** text, int maxDigits, bool exact, int* value)
+{
+	int digits = 0;
+	int number = 0;
+	const char* t = *text;
+	while (digits < maxDigits && *t >= '0' && *t <= '9') {
+		number = number * 10 + (*t - '0');
+		t++;
+		digits++;
+	}
+	if (digits == 0 || (exact && digits != maxDigits) || (*t >= '0' && *t <= '9'))
+		return false;
+	*text = t;
+	*value = number;
+	return true;
+}
+
+int days_in_month(int year, int month)
+{
+	static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+	bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+	return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+} // namespace
+
+bool parse_local_date_time(const char* text, int64* seconds)
+{
+	if (!text)
+		return false;
+	const char* t = text;
+	int year, month, day, hour = 0, minute = 0, second = 0;
+	if (!read_number(&t, 4, true, &year) || *t++ != '-' || !read_number(&t, 2, false, &month)
+		|| *t++ != '-' || !read_number(&t, 2, false, &day))
+		return false;
+	if (*t == ' ' || *t == 'T') {
+		t++;
+		if (!read_number(&t, 2, false, &hour) || *t++ != ':' || !read_number(&t, 2, false, &minute))
+			return false;
+		if (*t == ':') {
+			t++;
+			if (!read_number(&t, 2, false, &second))
+				return false;
+		}
+	}
+	if (*t != '\0' || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)
+		|| hour > 23 || minute > 59 || second > 59)
+		return false;
+	struct tm fields = {};
+	fields.tm_year = year - 1900;
+	fields.tm_mon = month - 1;
+	fields.tm_mday = day;
+	fields.tm_hour = hour;
+	fields.tm_min = minute;
+	fields.tm_sec = second;
+	fields.tm_isdst = -1;
+	time_t result = mktime(&fields);
+	// mktime moves a skipped time (and tells -1 only by its fields).
+	if (fields.tm_year != year - 1900 || fields.tm_mon != month - 1 || fields.tm_mday != day
+		|| fields.tm_hour != hour || fields.tm_min != minute || fields.tm_sec != second)
+		return false;
+	*seconds = int64(result);
+	return true;
+}
+
 int64 local_time_seconds(int year, int month, int day, int hour, int minute, int second)
 {
 	struct tm fields = {};

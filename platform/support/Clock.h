@@ -16,6 +16,13 @@ bigtime_t system_time();
 // library cannot represent it (as mktime).
 int64 local_time_seconds(int year, int month, int day, int hour, int minute, int second);
 
+// The one reading of a local date and time typed by a user: "YYYY-MM-DD",
+// optionally followed by a blank (or "T") and "HH:MM" or "HH:MM:SS"; month,
+// day, hour, minute and second of one or two digits. Refuses any other form
+// and every impossible value (month 13, February 30, 24:00, minute or second
+// 60, a time the zone skips when its clock goes forward).
+bool parse_local_date_time(const char* text, int64* seconds);
+
 // Pins the clock of this process at a moment; it stands still until changed.
 void set_real_time_clock_override(int64 secondsSinceEpoch);
 // Lets the clock of this process run again from the real time.

@@ -45,22 +45,14 @@ bool parse_double(const char* text, double* value)
 	return errno == 0 && end != text && *end == '\0';
 }
 
-// Seconds of a time typed as a number or as "YYYY-MM-DD[ HH:MM[:SS]]" in
-// local time.
+// Seconds of a time typed as a number or as a local date and time
+// "YYYY-MM-DD[ HH:MM[:SS]]" (read strictly, see parse_local_date_time).
 bool parse_time(const char* text, int64* value)
 {
 	if (parse_int(text, INT32_MIN, INT32_MAX, value))
 		return true;
-	int year, month, day, hour = 0, minute = 0, second = 0;
-	char rest = 0;
-	int n = sscanf(text, "%d-%d-%d%*[ T]%d:%d:%d%c", &year, &month, &day, &hour, &minute,
-		&second, &rest);
-	if (n < 3 || n == 4 || n == 7)
-		return false;
-	if (n == 3 && sscanf(text, "%d-%d-%d%c", &year, &month, &day, &rest) != 3)
-		return false;
-	time_t seconds = time_t(local_time_seconds(year, month, day, hour, minute, second));
-	if (seconds == time_t(-1) || seconds < INT32_MIN || seconds > INT32_MAX)
+	int64 seconds;
+	if (!parse_local_date_time(text, &seconds) || seconds < INT32_MIN || seconds > INT32_MAX)
 		return false;
 	*value = seconds;
 	return true;

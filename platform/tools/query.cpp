@@ -11,6 +11,7 @@
 #include "BVolumeRoster.h"
 #include "QueryNode.h"
 #include "QueryParser.h"
+#include "QueryPattern.h"
 #include "VolumeIndex.h"
 #include "ToolSupport.h"
 
@@ -28,6 +29,46 @@ void usage(FILE* out)
 
 const tool_support::Tool kTool = {"query", usage};
 
+// The first comparison whose value does not fit its index's type.
+const QueryNode* unfit_value(const QueryNode& node)
+{
+	if (node.kind == QueryNode::Kind::Compare) {
+		long double number;
+		if (node.compareType != 0 && QueryNode::IsNumericType(node.compareType)
+			&& node.op != QueryOp::Exists && node.op != QueryOp::Absent && !node.wildcards
+			&& !QueryNode::ValueNumber(QueryPattern::Unescape(node.value), node.compareType,
+				&number))
+			return &node;
+		return nullptr;
+	}
+	for (const auto& child : node.children) {
+		if (const QueryNode* found = unfit_value(*child))
+			return found;
+	}
+	return nullptr;
+}
+
+// What is wrong with a predicate that BQuery refused as malformed.
+std::string why_malformed(const BVolume& volume, const char* predicate)
+{
+	std::unique_ptr<QueryNode> tree;
+	std::string error;
+	if (QueryParser::Parse(predicate, &tree, &error) != B_OK)
+		return error.empty() ? "malformed predicate" : "malformed predicate: " + error;
+	VolumeIndex* index = VolumeIndex::ForDevice(volume.Device());
+	if (index) {
+		index->ResolveTypes(*tree);
+		if (const QueryNode* bad = unfit_value(*tree)) {
+			std::string value = tool_support::Printable(QueryPattern::Unescape(bad->value));
+			if (bad->compareType == B_TIME_TYPE)
+				return "\"" + value + "\" is not a time of " + bad->attribute
+					+ " (seconds, or a local date YYYY-MM-DD [HH:MM[:SS]] that exists)";
+			return "\"" + value + "\" is not a number of " + bad->attribute;
+		}
+	}
+	return "malformed predicate";
+}
+
 // Returns 0 when the query ran, 1 on failure.
 int run(const BVolume& volume, const char* predicate)
 {
@@ -38,7 +79,7 @@ int run(const BVolume& volume, const char* predicate)
 		status = query.Fetch();
 	if (status != B_OK) {
 		fprintf(stderr, "query: %s: %s\n", predicate,
-			status == B_BAD_VALUE ? "malformed predicate" : status_text(status));
+			status == B_BAD_VALUE ? why_malformed(volume, predicate).c_str() : status_text(status));
 		return 1;
 	}
 	// Say so when the indexes cannot answer the predicate at all.

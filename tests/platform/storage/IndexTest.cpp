@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AttrStore.h"
 #include "BEntry.h"
 #include "BFile.h"
 #include "BNode.h"
@@ -18,6 +20,7 @@
 #include "BQuery.h"
 #include "BString.h"
 #include "BVolume.h"
+#include "Clock.h"
 #include "LiveQueryWatcher.h"
 #include "QueryParser.h"
 #include "QueryTestSupport.h"
@@ -626,4 +629,65 @@ TEST(IndexTools, ReindexCountsFilesAndReportsWhatItSkipped)
 	chmod(closed.c_str(), 0700);
 	EXPECT_EQ(skipped.exit, 0);
 	EXPECT_NE(skipped.err.find(closed + ": skipped"), std::string::npos) << skipped.err;
+}
+
+// addattr and query read dates the same strict way and name a refused value.
+TEST(IndexTools, ImpossibleDatesAreRefusedByName)
+{
+	std::string folder = MakeFolder("dates");
+	std::string file = folder + "/ev";
+	ASSERT_TRUE(testenv::WriteFile(file, ""));
+	ASSERT_EQ(RunTool("mkindex", {"-t", "time", "TEST:When"}).exit, 0);
+	ASSERT_EQ(RunTool("addattr", {"-t", "time", "TEST:When", "2025-03-14 09:30", file}).exit, 0);
+	for (const char* bad : {"2025-13-45", "2025-02-30 25:99", "24:00", "2025-01-10 24:00",
+			 "2025-02-29"}) {
+		ToolResult add = RunTool("addattr", {"-t", "time", "TEST:When", bad, file});
+		EXPECT_NE(add.exit, 0) << bad;
+		EXPECT_NE(add.err.find(std::string("\"") + bad + "\""), std::string::npos)
+			<< bad << ": " << add.err;
+		ToolResult query = RunTool("query", {std::string("TEST:When<'") + bad + "'"});
+		EXPECT_EQ(query.exit, 1) << bad;
+		EXPECT_NE(query.err.find(std::string("\"") + bad + "\" is not a time"), std::string::npos)
+			<< bad << ": " << query.err;
+	}
+	// The value first written is still there, and a good date finds it.
+	ToolResult found = RunTool("query", {"TEST:When<'2025-03-15'"});
+	EXPECT_EQ(found.exit, 0) << found.err;
+	EXPECT_EQ(found.out, file + "\n");
+	EXPECT_EQ(RunTool("query", {"TEST:When<'2025-03-14 09:29:59'"}).out, "");
+}
+
+// reindex --collect-store removes the store files no file names any more,
+// once they are an hour old, and keeps every one a file still names.
+TEST(IndexTools, ReindexCollectsUnreferencedStoreFiles)
+{
+	std::string folder = MakeFolder("collected");
+	std::string file = folder + "/ev";
+	ASSERT_TRUE(testenv::WriteFile(file, ""));
+	std::string dropped(30000, 'd');
+	std::string kept(30000, 'k');
+	BNode node(file.c_str());
+	ASSERT_GT(node.WriteAttr("gone", B_RAW_TYPE, 0, dropped.data(), dropped.size()), 0);
+	ASSERT_GT(node.WriteAttr("kept", B_RAW_TYPE, 0, kept.data(), kept.size()), 0);
+	ASSERT_EQ(node.RemoveAttr("gone"), B_OK);
+	auto stored = [](const std::string& value) {
+		std::string hex = AttrStore::Hex(AttrStore::Sha256(value));
+		return AttrStore::Folder() + "/" + hex.substr(0, 2) + "/" + hex;
+	};
+	// Young store files stay: a writer may not have named its file yet.
+	ToolResult young = RunTool("reindex", {"--collect-store", folder});
+	EXPECT_EQ(young.exit, 0) << young.err;
+	struct stat st;
+	EXPECT_EQ(stat(stored(dropped).c_str(), &st), 0);
+	struct timespec old[2] = {{real_time_clock() - 7200, 0}, {real_time_clock() - 7200, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, stored(dropped).c_str(), old, 0), 0);
+	ASSERT_EQ(utimensat(AT_FDCWD, stored(kept).c_str(), old, 0), 0);
+	ToolResult collected = RunTool("reindex", {"-v", "--collect-store", folder});
+	EXPECT_EQ(collected.exit, 0) << collected.err;
+	EXPECT_NE(collected.out.find("store: 1 files removed"), std::string::npos) << collected.out;
+	EXPECT_NE(stat(stored(dropped).c_str(), &st), 0);
+	EXPECT_EQ(stat(stored(kept).c_str(), &st), 0);
+	std::string back(kept.size(), '\0');
+	EXPECT_EQ(node.ReadAttr("kept", B_RAW_TYPE, 0, back.data(), back.size()), ssize_t(kept.size()));
+	EXPECT_EQ(back, kept);
 }
