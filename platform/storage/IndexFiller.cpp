@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "AttrReader.h"
 #include "VolumeIndex.h"
@@ -15,19 +17,64 @@ namespace {
 constexpr size_t kBatchEntries = 4000;
 // How long a new fill waits for others to share its walk.
 constexpr auto kGather = std::chrono::milliseconds(20);
+constexpr auto kGatherMost = std::chrono::milliseconds(500);
+
+// The fillers of this process, stopped when it ends (before the static
+// objects their walks may use are destroyed); never destroyed themselves.
+std::mutex& fillers_lock()
+{
+	static auto* lock = new std::mutex;
+	return *lock;
+}
+
+std::set<IndexFiller*>& fillers()
+{
+	static auto* all = new std::set<IndexFiller*>;
+	return *all;
+}
+
+pid_t gFillersOwner = 0;
+
+void stop_fillers_at_exit()
+{
+	// A forked child holds copies of its parent's fillers, not their threads.
+	if (getpid() != gFillersOwner)
+		return;
+	std::lock_guard<std::mutex> guard(fillers_lock());
+	for (IndexFiller* filler : fillers())
+		filler->Stop();
+}
 
 } // namespace
 
-IndexFiller::IndexFiller(VolumeIndex& index) : fIndex(index) {}
+IndexFiller::IndexFiller(VolumeIndex& index) : fIndex(index)
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		gFillersOwner = getpid();
+		atexit(stop_fillers_at_exit);
+	});
+	std::lock_guard<std::mutex> guard(fillers_lock());
+	fillers().insert(this);
+}
 
 IndexFiller::~IndexFiller()
+{
+	{
+		std::lock_guard<std::mutex> guard(fillers_lock());
+		fillers().erase(this);
+	}
+	Stop();
+}
+
+void IndexFiller::Stop()
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fStop = true;
 	}
 	fChanged.notify_all();
-	if (fThread.joinable())
+	if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
 		fThread.join();
 }
 
@@ -35,6 +82,9 @@ void IndexFiller::Add(const std::string& name)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	fPending.insert(name);
+	fAdds++;
+	if (fStop)
+		return;
 	if (!fBusy) {
 		if (fThread.joinable())
 			fThread.join();
@@ -54,8 +104,14 @@ void IndexFiller::Run()
 {
 	std::unique_lock<std::mutex> guard(fLock);
 	while (!fStop && !fPending.empty()) {
-		// Indexes made one after another share the walk.
-		fChanged.wait_for(guard, kGather, [this] { return fStop; });
+		// Indexes made one after another share the walk: it starts once no
+		// new one came for a moment (and at the latest after kGatherMost).
+		const auto latest = std::chrono::steady_clock::now() + kGatherMost;
+		size_t adds;
+		do {
+			adds = fAdds;
+			fChanged.wait_for(guard, kGather, [this] { return fStop; });
+		} while (!fStop && adds != fAdds && std::chrono::steady_clock::now() < latest);
 		if (fStop)
 			break;
 		std::set<std::string> names;

@@ -3,7 +3,8 @@
 // and what it finds goes to the index in batches, each in one transaction,
 // so the index stays usable (and queries find what is recorded so far).
 // An index stays marked as filling in its database until its walk is done;
-// an index opened with such a mark is filled again.
+// an index opened with such a mark is filled again, so a program may end
+// during a fill (the walk stops at the next folder).
 //
 // Private to the storage kit.
 #pragma once
@@ -37,6 +38,9 @@ public:
 	void Add(const std::string& name);
 	// Waits until no fill is waiting or under way.
 	void Wait();
+	// Stops the walk under way and any later one (the indexes stay marked
+	// as filling); at the end of the program this runs for every filler.
+	void Stop();
 
 private:
 	void Run();
@@ -47,6 +51,7 @@ private:
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::set<std::string> fPending;
+	size_t fAdds = 0;
 	bool fBusy = false;
 	bool fStop = false;
 	std::thread fThread;

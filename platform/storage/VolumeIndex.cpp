@@ -19,6 +19,7 @@
 #include "AttrReader.h"
 #include "BDirectory.h"
 #include "IndexFiller.h"
+#include "LiveQueryWatcher.h"
 #include "BNode.h"
 #include "BVolume.h"
 #include "Clock.h"
@@ -635,27 +636,31 @@ void VolumeIndex::StoreFillRows(const std::vector<IndexFiller::Row>& rows)
 {
 	if (rows.empty())
 		return;
-	std::lock_guard<std::recursive_mutex> guard(fLock);
-	if (Exec("BEGIN IMMEDIATE;") != B_OK)
-		return;
-	std::map<std::string, type_code> types;
-	for (const IndexFiller::Row& row : rows) {
-		auto found = types.find(row.name);
-		if (found == types.end()) {
-			type_code type = 0;
-			// An index removed meanwhile gets no rows.
-			if (!IndexType(row.name, &type))
-				type = 0;
-			found = types.emplace(row.name, type).first;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		if (Exec("BEGIN IMMEDIATE;") != B_OK)
+			return;
+		std::map<std::string, type_code> types;
+		for (const IndexFiller::Row& row : rows) {
+			auto found = types.find(row.name);
+			if (found == types.end()) {
+				type_code type = 0;
+				// An index removed meanwhile gets no rows.
+				if (!IndexType(row.name, &type))
+					type = 0;
+				found = types.emplace(row.name, type).first;
+			}
+			if (found->second == 0)
+				continue;
+			int64 id = FileId(row.path, true);
+			// A value the layer recorded meanwhile is newer: it stays.
+			if (id >= 0)
+				WriteRow(id, row.name, found->second, row.readable ? &row.value : nullptr, false);
 		}
-		if (found->second == 0)
-			continue;
-		int64 id = FileId(row.path, true);
-		// A value the layer recorded meanwhile is newer: it stays.
-		if (id >= 0)
-			WriteRow(id, row.name, found->second, row.readable ? &row.value : nullptr, false);
+		Exec("COMMIT;");
 	}
-	Exec("COMMIT;");
+	// Live queries of this program look again at what the fill added.
+	LiveQueryWatcher::NoteLocalChange(nullptr, "");
 }
 
 void VolumeIndex::FinishFill(const std::set<std::string>& names)

@@ -3,7 +3,7 @@
 // files (made through the storage kit, so the index is written through) and
 // 100,000 other files (made plainly, then recorded with one reindex), the
 // alarm-scan predicate, best of several runs of each, and their ratio.
-//   QueryBench [--keep] [EVENTS [OTHERS]]
+//   QueryBench [--keep] [EVENTS [OTHERS]] | --again ROOT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,8 +219,41 @@ void Figure(const char* name, double seconds, double floor, double walk, const c
 
 } // namespace
 
+// QueryBench --again ROOT: the query and its floor once more on the home a
+// --keep run left at ROOT.
+int Again(const std::string& root)
+{
+	const std::string home = root + "/home";
+	setenv("HOME", home.c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+	setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+	setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+	BVolumeRoster roster;
+	BVolume volume;
+	if (roster.GetBootVolume(&volume) != B_OK)
+		return 1;
+	double best = 1e9, bestFetch = 1e9, floor = 1e9;
+	int found = 0;
+	std::vector<std::string> matches = QueryPaths(volume.Device(), kPredicate);
+	for (int run = 0; run < kRuns; run++) {
+		bigtime_t start = system_time();
+		double fetch;
+		found = QueryOnce(volume.Device(), &fetch);
+		best = std::min(best, SecondsSince(start));
+		bestFetch = std::min(bestFetch, fetch);
+		floor = std::min(floor, PredicateFloor(matches));
+	}
+	printf("query: %d files, %.1f ms (Fetch %.1f ms); floor %.1f ms\n", found, best * 1e3,
+		bestFetch * 1e3, floor * 1e3);
+	return 0;
+}
+
 int main(int argc, char** argv)
 {
+	if (argc > 2 && strcmp(argv[1], "--again") == 0)
+		return Again(argv[2]);
 	// QueryBench [--keep] [EVENTS [OTHERS]]: --keep leaves the home in place.
 	bool keep = argc > 1 && strcmp(argv[1], "--keep") == 0;
 	if (keep) {
