@@ -1,5 +1,7 @@
 #include "EBox.h"
 
+#include <string>
+
 #include "BBitmap.h"
 #include "BMessage.h"
 #include "BWindow.h"
@@ -8,6 +10,17 @@
 #include "LauncherImage.h"
 
 namespace {
+
+// A what-code as its four characters, for diagnostics.
+std::string WhatText(uint32 what)
+{
+	std::string text;
+	for (int shift = 24; shift >= 0; shift -= 8) {
+		char c = char((what >> shift) & 0xff);
+		text += c >= 0x20 && c < 0x7f ? c : '.';
+	}
+	return text;
+}
 
 constexpr uint8 kHighlightIndex = 254;
 
@@ -116,7 +129,7 @@ void EBox::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 	if (dragMessage != nullptr) {
 		// A drop of data is the form's; other drags are only noted.
 		if (dragMessage->what != B_SIMPLE_DATA)
-			diagnostic("EBox: drag of %.4s\n", reinterpret_cast<const char*>(&dragMessage->what));
+			diagnostic("EBox: drag of %s\n", WhatText(dragMessage->what).c_str());
 		return;
 	}
 	if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW) {

@@ -55,8 +55,10 @@ struct Canvas {
 		for (int y = cy - radius; y <= cy + radius; y++)
 			for (int x = cx - radius; x <= cx + radius; x++) {
 				int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-				if (d <= radius * radius)
-					Set(x, y, d > (radius - 1) * (radius - 1) ? outline : fill, region);
+				// An outline about a pixel and a half wide, without gaps.
+				const float inner = radius - 1.5f;
+				if (d < radius * radius)
+					Set(x, y, float(d) > inner * inner ? outline : fill, region);
 			}
 	}
 	void Line(int x0, int y0, int x1, int y1, uint8 index, uint8 region)
@@ -122,14 +124,11 @@ void DrawClock(Canvas& c)
 {
 	const uint8 region = LAUNCHER_TIME_SETTINGS;
 	c.Disc(45, 53, 8, kFace, Cube(5, 2, 0), region);
-	c.Disc(45, 53, 8, kFace, Cube(5, 2, 0), region);
 	for (int y = 45; y <= 61; y++)
 		for (int x = 37; x <= 53; x++) {
 			int dx = x - 45, dy = y - 53;
 			int d = dx * dx + dy * dy;
-			if (d <= 64 && d > 49)
-				c.Set(x, y, Cube(5, 2, 0), region);
-			else if (d <= 49 && d > 42)
+			if (d <= 42 && d > 30)
 				c.Set(x, y, kRim, region);
 		}
 	c.Line(45, 53, 45, 48, kBlack, region);

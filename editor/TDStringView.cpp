@@ -8,6 +8,7 @@
 #include "BWindow.h"
 #include "InterfaceDefs.h"
 #include "LabelTable.h"
+#include "TDView.h"
 #include "TDWindow.h"
 
 namespace {
@@ -127,6 +128,26 @@ void TDStringView::_AskFocus(int32 number)
 	Window()->PostMessage(&focus, Parent());
 }
 
+int32 TDStringView::_NextShown(int32 direction) const
+{
+	// The next field number (5 wraps to 1 and back); fields the picker
+	// hides (the date of a time-only picker, the time of a date-only one)
+	// are passed over, so the keys never change a value nobody sees.
+	const TDView* view = dynamic_cast<const TDView*>(Parent());
+	int32 number = fNumber;
+	for (int32 tries = 0; tries < TD_MINUTE; tries++) {
+		number += direction;
+		if (number > TD_MINUTE)
+			number = TD_YEAR;
+		else if (number < TD_YEAR)
+			number = TD_MINUTE;
+		const TDStringView* field = view != nullptr ? view->Field(number) : nullptr;
+		if (field == nullptr || !field->IsHidden())
+			return number;
+	}
+	return fNumber;
+}
+
 void TDStringView::_Quit(int32 mode)
 {
 	if (Window() == nullptr)
@@ -174,10 +195,10 @@ void TDStringView::KeyUp(const char* bytes, int32 numBytes)
 			break;
 		case B_TAB:
 		case B_RIGHT_ARROW:
-			_AskFocus(fNumber >= TD_MINUTE ? TD_YEAR : fNumber + 1);
+			_AskFocus(_NextShown(1));
 			break;
 		case B_LEFT_ARROW:
-			_AskFocus(fNumber <= TD_YEAR ? TD_MINUTE : fNumber - 1);
+			_AskFocus(_NextShown(-1));
 			break;
 		case B_ENTER:
 			_Quit(1);

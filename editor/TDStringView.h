@@ -45,6 +45,7 @@ public:
 
 private:
 	void _AskFocus(int32 number);
+	int32 _NextShown(int32 direction) const;
 	void _Quit(int32 mode);
 
 	int32 fNumber;

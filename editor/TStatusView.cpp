@@ -1,5 +1,7 @@
 #include "TStatusView.h"
 
+#include <string>
+
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +18,17 @@
 #include "RecurrenceRules.h"
 
 namespace {
+
+// A what-code as its four characters, for diagnostics.
+std::string WhatText(uint32 what)
+{
+	std::string text;
+	for (int shift = 24; shift >= 0; shift -= 8) {
+		char c = char((what >> shift) & 0xff);
+		text += c >= 0x20 && c < 0x7f ? c : '.';
+	}
+	return text;
+}
 
 const char kKindLetters[] = "ymwds-.!>";
 
@@ -202,7 +215,7 @@ void TStatusView::MessageReceived(BMessage* message)
 		case STATUS_TICK:
 			break;
 		default:
-			diagnostic("TStatusView: message %.4s\n", reinterpret_cast<const char*>(&message->what));
+			diagnostic("TStatusView: message %s\n", WhatText(message->what).c_str());
 			break;
 	}
 }

@@ -500,16 +500,45 @@ TEST_F(DatePickerTest, WithoutAFieldTheResultGoesToTheTarget)
 	}
 }
 
-TEST_F(DatePickerTest, ADateOnlyPickerHidesTheTime)
+TEST_F(DatePickerTest, ADateOnlyPickerHidesTheTimeAndItsKeysPassItOver)
 {
+	ResultHandler handler;
+	ASSERT_TRUE(be_app->Lock());
+	be_app->AddHandler(&handler);
+	be_app->Unlock();
 	TDWindow* picker = new TDWindow(BRect(50, 50, 51, 51), "Select", nullptr, false, false,
 		"2012/11/09 07:45");
+	picker->SetTarget(&handler);
 	ShowAndSettle(picker);
 	EXPECT_FLOAT_EQ(picker->Bounds().Width() + 1, 230);
 	EXPECT_TRUE(FieldOf(picker, TD_HOUR)->IsHidden());
 	EXPECT_TRUE(FieldOf(picker, TD_MINUTE)->IsHidden());
 	EXPECT_FALSE(FieldOf(picker, TD_DAY)->IsHidden());
+	// From the day, Tab goes on to the year, not to the hidden hour.
+	Key(picker, B_TAB);
+	EXPECT_EQ(picker->View()->FocusNumber(), TD_YEAR);
+	Key(picker, B_LEFT_ARROW);
+	EXPECT_EQ(picker->View()->FocusNumber(), TD_DAY);
+	Key(picker, B_UP_ARROW);
+	EXPECT_EQ(ValueOf(picker, TD_DAY), 10);
+	EXPECT_EQ(ValueOf(picker, TD_HOUR), 7);
 	CloseWindow(picker);
+	ASSERT_TRUE(be_app->Lock());
+	be_app->RemoveHandler(&handler);
+	be_app->Unlock();
+}
+
+TEST_F(DatePickerTest, ATimeOnlyPickersKeysStayOnTheTime)
+{
+	Host("08:00 ", true, "Time");
+	TDWindow* picker = ClickField();
+	ASSERT_NE(picker, nullptr);
+	const int32 expected[] = {TD_MINUTE, TD_HOUR, TD_MINUTE};
+	const uint32 keys[] = {B_TAB, B_RIGHT_ARROW, B_LEFT_ARROW};
+	for (int i = 0; i < 3; i++) {
+		Key(picker, keys[i]);
+		EXPECT_EQ(picker->View()->FocusNumber(), expected[i]) << i;
+	}
 }
 
 // Renderings of the picker for a look with one's own eyes: a full date
