@@ -1,5 +1,6 @@
 #include "PlainImport.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -320,17 +321,23 @@ void PlainImport::ImportLook4Alarm()
 
 void PlainImport::ImportLook4Rule()
 {
-	const ContentLine* line = nullptr;
+	std::string value;
 	for (size_t index : fEventLines) {
-		if (fLines[index].value.find("FREQ=") != std::string::npos
-				&& (fLines[index].name == "RRULE" || !fCalendar)) {
-			line = &fLines[index];
+		const ContentLine& line = fLines[index];
+		if (line.name != "RRULE" && fCalendar)
+			continue;
+		std::string upper = line.value;
+		for (char& c : upper)
+			c = char(toupper((unsigned char)c));
+		size_t freq = upper.find("FREQ=");
+		if (freq != std::string::npos) {
+			value = line.value.substr(freq);
+			value.replace(0, 5, "FREQ=");
 			break;
 		}
 	}
-	if (line == nullptr)
+	if (value.empty())
 		return;
-	std::string value = line->value.substr(line->value.find("FREQ="));
 	std::string kind = value.substr(5);
 	std::string rule;
 	if (kind.compare(0, 4, "YM1 ") == 0 || kind.compare(0, 3, "MD ") == 0

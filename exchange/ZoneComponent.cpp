@@ -73,14 +73,11 @@ std::string ZoneComponent::Compose(const std::string& zone, int64 from)
 		const char* kind = group.daylight ? "DAYLIGHT" : "STANDARD";
 		text += std::string("BEGIN:") + kind + "\n";
 		text += "DTSTART:" + WallText(group.starts[0], 0) + "\n";
+		// One RDATE per change, the first one too: some readers take only the
+		// first value of an RDATE and skip DTSTART when RDATEs are present.
 		if (group.starts.size() > 1) {
-			std::string dates = "RDATE:";
-			for (size_t i = 1; i < group.starts.size(); i++) {
-				if (i > 1)
-					dates += ",";
-				dates += WallText(group.starts[i], 0);
-			}
-			text += IcalText::Fold(dates);
+			for (int64 start : group.starts)
+				text += "RDATE:" + WallText(start, 0) + "\n";
 		}
 		text += "TZOFFSETFROM:" + OffsetText(group.from) + "\n";
 		text += "TZOFFSETTO:" + OffsetText(group.to) + "\n";
