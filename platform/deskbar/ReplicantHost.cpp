@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "BArchivable.h"
 #include "BMessage.h"
 #include "BView.h"
+#include "BusSocket.h"
 #include "Diagnostics.h"
 #include "MessageBus.h"
 #include "ReplicantProtocol.h"
@@ -120,6 +122,26 @@ bool display_possible()
 	return system_tray_probe::x11_display_reachable();
 }
 
+// Takes the lock file of an item in the bus folder; kept open (and locked)
+// until the process ends, never inherited by the programs the host starts.
+bool claim_item(const std::string& signature)
+{
+	std::string folder = bus::BusFolder();
+	if (folder.empty())
+		return true;
+	std::string path = folder + "/" + bus::SocketBaseName(signature.c_str()) + ".item";
+	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	if (fd < 0)
+		return true;  // no claim possible: the bus check still applies
+	while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+		if (errno != EINTR) {
+			close(fd);
+			return false;
+		}
+	}
+	return true;
+}
+
 } // namespace
 
 bool ReplicantHost::Requested()
@@ -172,6 +194,11 @@ void ReplicantHost::RunFromEnvironment()
 		fail(B_BAD_VALUE, "the archive names no item");
 	std::string itemName = name;
 	std::string signature = replicant::HostSignature(name);
+	// One host per item name: the claim holds for this process's life, so a
+	// second host started at the same moment is refused with B_NAME_IN_USE
+	// instead of handing over to (or competing with) the first.
+	if (!claim_item(signature))
+		fail(B_NAME_IN_USE, "the item is being shown by another host");
 	if (message_bus_is_running(signature.c_str()))
 		fail(B_NAME_IN_USE, "the item is already shown");
 	if (!display_possible())

@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BDeskbar.h"
@@ -473,6 +475,28 @@ TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
 	EXPECT_EQ(CountLines(record, "constructed"), 1);
 	EXPECT_EQ(HostProcesses().size(), 1u);
 	EXPECT_EQ(deskbar.RemoveItem("Twice"), B_OK);
+	EXPECT_TRUE(HostProcesses().empty());
+}
+
+TEST_F(DeskbarOnDisplay, TwoItemsOfOneNameAddedAtOnceGiveOneIcon)
+{
+	std::string record = RecordPath();
+	TestTrayView first(BRect(0, 0, 15, 15), "Racing", record);
+	TestTrayView second(BRect(0, 0, 15, 15), "Racing", record);
+	status_t results[2] = {B_ERROR, B_ERROR};
+	std::thread one([&]() { results[0] = BDeskbar().AddItem(&first); });
+	std::thread two([&]() { results[1] = BDeskbar().AddItem(&second); });
+	one.join();
+	two.join();
+	std::sort(results, results + 2);
+	// The later one is refused by name, never reported as a failed launch.
+	EXPECT_EQ(results[0], B_NAME_IN_USE) << status_text(results[0]);
+	EXPECT_EQ(results[1], B_OK) << status_text(results[1]);
+	EXPECT_EQ(CountLines(record, "constructed"), 1);
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().size() == 1; }, 5000));
+	BDeskbar deskbar;
+	EXPECT_EQ(deskbar.CountItems(), 1);
+	EXPECT_EQ(deskbar.RemoveItem("Racing"), B_OK);
 	EXPECT_TRUE(HostProcesses().empty());
 }
 
