@@ -232,7 +232,12 @@ TEST_F(EditorAppTest, TheSameFileTwiceKeepsOneWindow)
 	EXPECT_EQ(EventWindows().size(), 1u);
 	entry_ref ref;
 	BEntry(event.c_str()).GetRef(&ref);
-	EXPECT_NE(fApp->FindWindow(ref), nullptr);
+	ASSERT_NE(fApp->FindWindow(ref), nullptr);
+	// A file just opened has nothing to save.
+	TEventWindow* window = fApp->FindWindow(ref);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_FALSE(window->Form()->CheckSave());
+	window->Unlock();
 }
 
 TEST_F(EditorAppTest, WindowsCascadeAndStartAgainAtTheTop)

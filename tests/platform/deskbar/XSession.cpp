@@ -155,7 +155,7 @@ bool XSession::Start(bool withTray, std::string* error)
 		*error = "pipe";
 		return false;
 	}
-	fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x200x24",
+	fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", fScreen,
 		"-nolisten", "tcp", "-noreset"}, fds[1]);
 	close(fds[1]);
 	if (fServer < 0) {
@@ -275,6 +275,26 @@ int XSession::Run(const std::vector<std::string>& argv, std::string* output)
 		*output = testenv::ReadFile(file);
 	unlink(file.c_str());
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t XSession::Launch(const std::vector<std::string>& argv)
+{
+	return Spawn(argv);
+}
+
+bool XSession::Ended(pid_t pid, int* status)
+{
+	int value = 0;
+	if (pid <= 0 || waitpid(pid, &value, WNOHANG) != pid)
+		return false;
+	if (status != nullptr)
+		*status = WIFEXITED(value) ? WEXITSTATUS(value) : -1;
+	return true;
+}
+
+void XSession::EndProgram(pid_t* pid)
+{
+	End(pid);
 }
 
 bool XSession::Capture(Screenshot* shot)

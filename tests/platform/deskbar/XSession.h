@@ -30,15 +30,26 @@ public:
 	bool StartTray(std::string* error);
 
 	const std::string& Display() const { return fDisplay; }
+	// The screen of the next Start, as Xvfb takes it ("320x200x24" unless set).
+	void SetScreen(const std::string& screen) { fScreen = screen; }
 
 	// Runs an X tool to its end; its exit status, or -1.
 	int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
 	bool Capture(Screenshot* shot);
 
+	// Starts a program that keeps running (its output goes to the log of the
+	// test root); -1 when it cannot be started.
+	pid_t Launch(const std::vector<std::string>& argv);
+	// Whether a launched program has ended (its exit status in *status).
+	bool Ended(pid_t pid, int* status = nullptr);
+	// Ends a launched program (SIGTERM, then SIGKILL after 5 s).
+	void EndProgram(pid_t* pid);
+
 private:
 	void SaveVariable(const char* name);
 
 	std::string fDisplay;
+	std::string fScreen = "320x200x24";
 	pid_t fServer = -1;
 	pid_t fTray = -1;
 	std::vector<std::pair<std::string, std::pair<bool, std::string>>> fSaved;
