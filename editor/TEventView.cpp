@@ -58,6 +58,19 @@ void SetShown(BView* view, bool shown)
 		view->Hide();
 }
 
+// Narrows a pick menu field to its name and arrow; returns where its text
+// field begins (never left of 'wanted').
+float PickFieldLeft(BMenuField* field, float left, float wanted)
+{
+	float width = 0;
+	field->GetPreferredSize(&width, nullptr);
+	float right = left + width;
+	if (right < wanted - 2)
+		right = wanted - 2;
+	field->ResizeTo(right - left, field->Bounds().Height());
+	return right + 2;
+}
+
 BString CodeText(uint32 what)
 {
 	char code[5] = {char(what >> 24), char(what >> 16), char(what >> 8), char(what), 0};
@@ -233,11 +246,14 @@ void TEventView::_Layout()
 		FORM_MODIFIED, FORM_LOCATION_ENTER);
 	fBox->AddChild(fFields[FORM_LOCATION]);
 
+	// The pick menus show only their part left of their text field, wide
+	// enough for the menu's name and its arrow.
 	fGroupMenu = new BPopUpMenu(getLabel(26), false, false);
 	fGroupField = new BMenuField(BRect(12, 210, 252, 228), "group", nullptr, fGroupMenu);
 	fGroupField->SetDivider(0);
+	float groupLeft = PickFieldLeft(fGroupField, 12, w(26) + 33);
 	fBox->AddChild(fGroupField);
-	fFields[FORM_GROUP] = new TTextControl(BRect(w(26) + 33, 210, 252, 228), nullptr, 256, "",
+	fFields[FORM_GROUP] = new TTextControl(BRect(groupLeft, 210, 252, 228), nullptr, 256, "",
 		FORM_MODIFIED, FORM_GROUP_ENTER);
 	fBox->AddChild(fFields[FORM_GROUP]);
 
@@ -257,8 +273,9 @@ void TEventView::_Layout()
 	fCategorieField = new BMenuField(BRect(268, 210, R - 10, 228), "categorie", nullptr,
 		fCategorieMenu);
 	fCategorieField->SetDivider(0);
+	float categorieLeft = PickFieldLeft(fCategorieField, 268, w(25) + 289);
 	fBox->AddChild(fCategorieField);
-	fFields[FORM_CATEGORIE] = new TTextControl(BRect(w(25) + 289, 210, R - 10, 228), nullptr,
+	fFields[FORM_CATEGORIE] = new TTextControl(BRect(categorieLeft, 210, R - 10, 228), nullptr,
 		256, "", FORM_MODIFIED, FORM_CATEGORIE_ENTER);
 	fBox->AddChild(fFields[FORM_CATEGORIE]);
 
@@ -457,8 +474,10 @@ void TEventView::UpdateAlarmCalc()
 		fFields[FORM_END]->SetTextAndSaved(fFields[FORM_START]->Text());
 	_SetEndValue(fFields[FORM_END]->Text());
 	fState = IsAlarmAktiv(fAlarm.String(), *fNow, *fStart);
-	if (fStatus != nullptr)
+	if (fStatus != nullptr) {
+		fStatus->SetKind(5);
 		fStatus->StateToColor(fState);
+	}
 	ToggleStartLabel();
 	_ShowRuleDependent();
 }
@@ -659,13 +678,12 @@ void TEventView::BuildGroupMenu()
 				BNode node(&entry);
 				if (node.InitCheck() != B_OK)
 					continue;
-				EventRecord record;
-				record.Read(&node);
-				if (record.group.Length() > 0)
-					_FillPieces(fGroupMenu, record.group.String(), FORM_ADD_GROUP, "group");
-				if (record.categorie.Length() > 0)
-					_FillPieces(fCategorieMenu, record.categorie.String(),
-						FORM_ADD_CATEGORIE, "categorie");
+				BString text;
+				if (EventRecord::ReadText(&node, EVENT_ATTR_GROUP, &text) && text.Length() > 0)
+					_FillPieces(fGroupMenu, text.String(), FORM_ADD_GROUP, "group");
+				text = "";
+				if (EventRecord::ReadText(&node, EVENT_ATTR_CATEGORIE, &text) && text.Length() > 0)
+					_FillPieces(fCategorieMenu, text.String(), FORM_ADD_CATEGORIE, "categorie");
 			}
 		} else
 			diagnostic("TEventView: the group query failed");
