@@ -38,9 +38,8 @@ protected:
 		if (fSession.Run({"xdotool", "--version"}) != 0 || fSession.Run({"import", "-version"}) != 0)
 			GTEST_SKIP() << "xdotool or import (imagemagick) is missing";
 		ResetFixtureFolders();
-		fSession.SetScreen("1024x768x24");
 		std::string error;
-		ASSERT_TRUE(fSession.Start(false, &error)) << error;
+		ASSERT_TRUE(fSession.Start(false, &error, "1024x768x24")) << error;
 		fAgendo = testenv::BinDir() + "/Agendo";
 	}
 	void TearDown() override

@@ -21,17 +21,16 @@ public:
 	// Empty when the programs are installed, else which one is missing.
 	static std::string MissingPrograms(bool withTray);
 
-	// Starts Xvfb and, with withTray, trayer; returns once the tray is
-	// ready. error tells what failed.
-	bool Start(bool withTray, std::string* error);
+	// Starts Xvfb (a screen of the given size, "WIDTHxHEIGHTxDEPTH") and,
+	// with withTray, trayer; returns once the tray is ready. error tells
+	// what failed.
+	bool Start(bool withTray, std::string* error, const char* screen = "320x200x24");
 	void Stop();
 	// Ends the tray (the display stays); StartTray brings one up again.
 	void StopTray();
 	bool StartTray(std::string* error);
 
 	const std::string& Display() const { return fDisplay; }
-	// The screen of the next Start, as Xvfb takes it ("320x200x24" unless set).
-	void SetScreen(const std::string& screen) { fScreen = screen; }
 
 	// Runs an X tool to its end; its exit status, or -1.
 	int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
@@ -49,7 +48,6 @@ private:
 	void SaveVariable(const char* name);
 
 	std::string fDisplay;
-	std::string fScreen = "320x200x24";
 	pid_t fServer = -1;
 	pid_t fTray = -1;
 	std::vector<std::pair<std::string, std::pair<bool, std::string>>> fSaved;
