@@ -584,6 +584,19 @@ TEST_F(EditorAppTest, RendersTheFormAndTheOverview)
 	}
 }
 
+TEST_F(EditorAppTest, MailAndLinkRequestsWithoutTheirTextAreRefused)
+{
+	AlertAnswers alerts;
+	Start();
+	for (uint32 what : {uint32('EAIL'), uint32('IURL')}) {
+		alerts.seen.clear();
+		BMessage request(what);
+		fApp->MessageReceived(&request);
+		test_process_events();
+		EXPECT_EQ(alerts.seen, (std::vector<std::string>{"|bad source !"}));
+	}
+}
+
 // With the watcher absent, an alarm missed yesterday is found at start: the
 // event gets "OOPS" and its missed-alarm icon, the count the watcher shows
 // in red at its next start is 1, and "Ev_Warn" opens.
