@@ -327,6 +327,11 @@ void ReplicantHost::MessageReceived(BMessage* message)
 			Quit();
 			break;
 		default:
+			// What other programs send to the item reaches its view.
+			if (fView != nullptr && fWindow != nullptr && !fRemoving) {
+				fWindow->PostMessage(message, fView);
+				break;
+			}
 			BApplication::MessageReceived(message);
 	}
 }

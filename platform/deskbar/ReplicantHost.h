@@ -36,6 +36,7 @@ public:
 	// Removes the item once the current message is handled.
 	status_t RemoveItemSoon();
 
+	// Messages other programs send to the host go on to the item's view.
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
 

@@ -1,6 +1,7 @@
 // The watcher program on an X display without a tray: it shows its own
 // window at the remembered place, and once a tray has come up, closing that
-// window puts the watcher into the tray.
+// window puts the watcher into the tray. The boot script's block, switched
+// on, starts this watcher.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "BAlert.h"
 #include "BDeskbar.h"
+#include "FixInUserBootscript.h"
 #include "Prefs.h"
 #include "TestEnvironment.h"
 #include "XSession.h"
@@ -182,7 +185,6 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 	EXPECT_EQ(window.y, 5);
 	EXPECT_EQ(window.width, 346) << "345 wide from its left to its right pixel";
 	EXPECT_EQ(window.height, 81);
-	SavePicture("own-window-on-display.png");
 	int code = -1;
 	EXPECT_FALSE(WatcherEnded(&code)) << "the program runs while its window is shown";
 	BDeskbar deskbar;
@@ -194,6 +196,7 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 		<< VisibleWatcherWindows() << " windows";
 	ASSERT_EQ(fSession.Run({"xdotool", "key", "Return"}), 0);
 	ASSERT_TRUE(WaitFor([&]() { return VisibleWatcherWindows() == 1; }));
+	SavePicture("own-window-on-display.png");
 
 	// A tray comes up; the Quit button ends the program, which installs its item.
 	std::string error;
@@ -211,6 +214,34 @@ TEST_F(OwnWindowOnDisplay, WithoutATrayTheOwnWindowShowsAndClosingItInstallsTheI
 		Prefs prefs;
 		EXPECT_EQ(prefs.fOwnFrame.LeftTop(), BPoint(10, 5)) << "the place is remembered";
 	}
+	EXPECT_EQ(deskbar.RemoveItem("Vigilbar"), B_OK);
+	EXPECT_TRUE(WaitFor([]() { return WatcherProcesses().empty(); }, 10000));
+}
+
+// The boot script's block, switched on, starts this very watcher.
+TEST_F(OwnWindowOnDisplay, ActiveBootScriptBlockStartsThisWatcher)
+{
+	testenv::RemoveTree(testenv::Home() + "/.config/boot");
+	set_alert_test_hook([](const char*, const char*, const char**) { return int32(0); });
+	EXPECT_FALSE(FixInUserBootscript(true, false, false));  // creates the script
+	EXPECT_TRUE(FixInUserBootscript(true, false, false));   // adds the block
+	set_alert_test_hook(nullptr);
+	std::string error;
+	ASSERT_TRUE(fSession.StartTray(&error)) << error;
+	BDeskbar deskbar;
+
+	// Commented out, the block starts nothing.
+	ASSERT_EQ(fSession.Run({"sh", UserBootscriptPath().String()}), 0);
+	EXPECT_TRUE(WatcherProcesses().empty());
+	EXPECT_FALSE(deskbar.HasItem("Vigilbar"));
+
+	EXPECT_FALSE(FixInUserBootscript(false, true, false));  // switches it on
+	EXPECT_FALSE(FixInUserBootscript(false, false, true));
+	ASSERT_EQ(fSession.Run({"sh", UserBootscriptPath().String()}), 0);
+	EXPECT_TRUE(WaitFor([&]() { return deskbar.HasItem("Vigilbar"); }, 20000));
+	// The program ends after installing (its exit finds the item there); only
+	// the tray host is left.
+	EXPECT_TRUE(WaitFor([]() { return WatcherProcesses().size() == 1; }, 10000));
 	EXPECT_EQ(deskbar.RemoveItem("Vigilbar"), B_OK);
 	EXPECT_TRUE(WaitFor([]() { return WatcherProcesses().empty(); }, 10000));
 }

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "BDeskbar.h"
+#include "BMessage.h"
 #include "BMimeType.h"
 #include "BNode.h"
 #include "BString.h"
+#include "MessageBus.h"
+#include "ReplicantProtocol.h"
 #include "TestEnvironment.h"
 #include "TestTrayView.h"
 #include "TrayTestSupport.h"
@@ -412,6 +415,19 @@ TEST_F(DeskbarOnDisplay, TwoItemsOfOneNameAddedAtOnceGiveOneIcon)
 	EXPECT_EQ(deskbar.CountItems(), 1);
 	EXPECT_EQ(deskbar.RemoveItem("Racing"), B_OK);
 	EXPECT_TRUE(HostProcesses().empty());
+}
+
+TEST_F(DeskbarOnDisplay, MessagesOfOtherProgramsReachTheView)
+{
+	std::string record = RecordPath();
+	BDeskbar deskbar;
+	TestTrayView view(BRect(0, 0, 15, 15), "Listening", record);
+	ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	ASSERT_EQ(message_bus_send(replicant::HostSignature("Listening").c_str(), BMessage('tst2')),
+		B_OK);
+	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "chose second") == 1; }))
+		<< testenv::ReadFile(record);
+	EXPECT_EQ(deskbar.RemoveItem("Listening"), B_OK);
 }
 
 TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)

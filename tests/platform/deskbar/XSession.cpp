@@ -148,14 +148,14 @@ void XSession::SaveVariable(const char* name)
 	fSaved.push_back({name, {value != nullptr, value ? value : ""}});
 }
 
-bool XSession::Start(bool withTray, std::string* error)
+bool XSession::Start(bool withTray, std::string* error, const char* screen)
 {
 	int fds[2];
 	if (pipe2(fds, O_CLOEXEC) != 0) {
 		*error = "pipe";
 		return false;
 	}
-	fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x200x24",
+	fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
 		"-nolisten", "tcp", "-noreset"}, fds[1]);
 	close(fds[1]);
 	if (fServer < 0) {

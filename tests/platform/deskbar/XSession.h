@@ -21,9 +21,10 @@ public:
 	// Empty when the programs are installed, else which one is missing.
 	static std::string MissingPrograms(bool withTray);
 
-	// Starts Xvfb and, with withTray, trayer; returns once the tray is
-	// ready. error tells what failed.
-	bool Start(bool withTray, std::string* error);
+	// Starts Xvfb (a screen of the given size, "WIDTHxHEIGHTxDEPTH") and,
+	// with withTray, trayer; returns once the tray is ready. error tells
+	// what failed.
+	bool Start(bool withTray, std::string* error, const char* screen = "320x200x24");
 	void Stop();
 	// Ends the tray (the display stays); StartTray brings one up again.
 	void StopTray();
