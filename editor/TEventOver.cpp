@@ -219,6 +219,11 @@ void TEventOver::_SetMode(int32 mode)
 	if (fMode == mode)
 		return;
 	fMode = mode;
+	// The radio button of the mode, also when the message came from elsewhere.
+	BRadioButton* radio = mode == OVER_MODE_MONTH ? fMonthRadio
+		: mode == OVER_MODE_WEEK ? fWeekRadio : fDayRadio;
+	if (radio != nullptr && radio->Value() != B_CONTROL_ON)
+		radio->SetValue(B_CONTROL_ON);
 	ModifyShowDatum(0, false);
 	EventsInStyle();
 }

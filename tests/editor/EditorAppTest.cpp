@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -530,6 +531,52 @@ TEST_F(EditorAppTest, ListExceededEventsSwitchesTheWarningAndOpensTheQuery)
 	EXPECT_FALSE(window->ItemFor(WIN_WARN)->IsMarked());
 	window->Unlock();
 	EXPECT_EQ(tracker.Calls().size(), 1u);
+}
+
+// The window with a loaded event, and with the overview in its three modes
+// (for looking at; the pictures go to the test output folder).
+TEST_F(EditorAppTest, RendersTheFormAndTheOverview)
+{
+	AlertAnswers alerts;
+	ClockGuard clock(LocalTime(2027, 12, 15, 10));
+	PrepareEditorSettings();
+	MakeRuleEvent("Christmas", "YM1 12 D1 24 18:00  #", LocalTime(2020, 12, 24, 18));
+	MakeRuleEvent("Gym", "W1 MO WE FR 08:15  #", LocalTime(2027, 1, 4, 8, 15), 0, "Hall");
+	MakeRuleEvent("Board", "MD 0 D1 WE 09:00  #", LocalTime(2027, 1, 6, 9));
+	MakeEvent({.name = "Lunch", .alarm = "PT30M", .start = LocalTime(2027, 12, 16, 12, 30)});
+	const std::string dentist = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 15, 14), .end = LocalTime(2027, 12, 15, 15)});
+	{
+		BNode node(dentist.c_str());
+		const char* location = "Main Street 4";
+		node.WriteAttr(EVENT_ATTR_LOCATION, B_STRING_TYPE, 0, location, strlen(location) + 1);
+		const char* text = "Check-up, bring the card.";
+		node.WriteAttr(EVENT_ATTR_DESCRIPTION, B_STRING_TYPE, 0, text, strlen(text) + 1);
+	}
+	Start();
+	BMessage refs = RefsMessage({dentist});
+	fApp->RefsReceived(&refs);
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	test_process_events();
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(render_window_to_png(window, OutputPath("editor-form.png").c_str()), B_OK);
+	window->Unlock();
+	BMessenger(window).SendMessage(WIN_OVERVIEW);
+	test_process_events();
+	// Day mode first (the page opens on today in it), then the week and month.
+	const std::pair<uint32, const char*> modes[] = {{OVER_DAY, "editor-overview-day.png"},
+		{OVER_WEEK, "editor-overview-week.png"}, {OVER_MONTH, "editor-overview-month.png"}};
+	for (const auto& mode : modes) {
+		ASSERT_TRUE(window->Lock());
+		ASSERT_NE(window->Overview(), nullptr);
+		BMessenger(window->Overview()).SendMessage(mode.first);
+		window->Unlock();
+		test_process_events();
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(render_window_to_png(window, OutputPath(mode.second).c_str()), B_OK);
+		window->Unlock();
+	}
 }
 
 // With the watcher absent, an alarm missed yesterday is found at start: the
