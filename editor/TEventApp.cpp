@@ -110,6 +110,8 @@ TEventApp::TEventApp()
 		BMessenger app(this);
 		fIndexThread = std::thread([app]() {
 			CreateEventIndexes();
+			// The start-up check must see the events already there.
+			WaitForEventIndexFills();
 			app.SendMessage(APP_INDEXES_READY);
 		});
 	}
