@@ -53,6 +53,8 @@ std::string SettingsPath(const char* name)
 std::vector<TEventWindow*> EventWindows()
 {
 	std::vector<TEventWindow*> windows;
+	if (be_app == nullptr)
+		return windows;
 	for (int32 i = 0; i < be_app->CountWindows(); i++)
 		if (TEventWindow* w = dynamic_cast<TEventWindow*>(be_app->WindowAt(i)))
 			windows.push_back(w);
