@@ -491,8 +491,10 @@ void TEventView::UpdateAlarmCalc()
 		fFields[FORM_END]->SetTextAndSaved(fFields[FORM_START]->Text());
 	_SetEndValue(fFields[FORM_END]->Text());
 	fState = IsAlarmAktiv(fAlarm.String(), *fNow, *fStart);
-	if (fStatus != nullptr)
+	if (fStatus != nullptr) {
+		fStatus->SetKind(5);
 		fStatus->StateToColor(fState);
+	}
 	ToggleStartLabel();
 	_ShowRuleDependent();
 }

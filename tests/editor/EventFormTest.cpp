@@ -43,8 +43,11 @@ int64 At(int year, int month, int day, int hour, int minute = 0)
 	return LocalTime(year, month, day, hour, minute);
 }
 
-// Tuesday, 10 March 2026, 10:00.
-const int64 kNow = LocalTime(2026, 3, 10, 10, 0);
+// Tuesday, 10 March 2026, 10:00, in the zone of the test.
+int64 Now()
+{
+	return LocalTime(2026, 3, 10, 10, 0);
+}
 
 std::string Bytes(const char* text)
 {
@@ -106,7 +109,7 @@ protected:
 
 	bool Shown(BView* view) { return view != nullptr && !view->IsHidden(); }
 
-	ClockGuard fClock{kNow};
+	ClockGuard fClock{Now()};
 	FormWindow* fWindow = nullptr;
 };
 
@@ -614,8 +617,8 @@ TEST_F(EventFormTest, RefusedAttributeIsReported)
 {
 	std::string path = WriteEvent({.name = "Big", .summary = "Before", .description = "short",
 		.alarm = "PT5M", .start = At(2026, 3, 11, 10), .end = At(2026, 3, 11, 11)});
-	// A description too large for the file's attributes goes to the value
-	// store, which cannot take it either.
+	// A description larger than any file system takes as an attribute value
+	// (64 KiB) goes to the value store, which cannot take it either.
 	std::string store = AttrStore::Folder();
 	std::filesystem::create_directories(store);
 	Unchangeable lockedStore(store);
@@ -623,7 +626,7 @@ TEST_F(EventFormTest, RefusedAttributeIsReported)
 		GTEST_SKIP() << "no way to make a folder unchangeable here (chattr)";
 	TEventView* form = Open(path);
 	form->Field(FORM_SUMMARY)->SetText("After");
-	form->DescriptionView()->SetText(std::string(20000, 'x').c_str());
+	form->DescriptionView()->SetText(std::string(70000, 'x').c_str());
 	TakeAlerts();
 	EXPECT_NE(form->Save(), B_OK);
 
@@ -652,7 +655,7 @@ TEST_F(EventFormTest, NewFileSavesIntoIt)
 	std::map<std::string, ToolAttr> file = ReadWithTools(path);
 	EXPECT_EQ(file[EVENT_ATTR_SUMMARY].bytes, Bytes("Fresh"));
 	EXPECT_EQ(file[EVENT_ATTR_ALARM].bytes, Bytes("None"));
-	EXPECT_EQ(file[EVENT_ATTR_TSTART].bytes, TimeBytes(kNow));
+	EXPECT_EQ(file[EVENT_ATTR_TSTART].bytes, TimeBytes(Now()));
 }
 
 TEST_F(EventFormTest, ClosingRecordsTheAlarmState)
