@@ -187,6 +187,24 @@ TEST_F(CalendarImportTest, TheEventsFolderIsMadeAndAnOldFileEmptied)
 	EXPECT_EQ("\nBEGIN:VEVENT\r\nSUMMARY:Short\r\nEND:VEVENT", testenv::ReadFile(Event("team.Short")));
 }
 
+TEST_F(CalendarImportTest, NeitherTheCalendarNorALinkIsWrittenOver)
+{
+	// A calendar inside the events folder whose event has the calendar's name,
+	// and a link in the folder pointing outside it.
+	std::string outside = testenv::Root() + "/outside.txt";
+	testenv::WriteFile(outside, "keep");
+	std::string calendar = Event("team");
+	std::string text = Calendar(Vevent("SUMMARY:team\r\n") + Vevent("SUMMARY:Linked\r\n"));
+	testenv::WriteFile(calendar, text);
+	fs::create_symlink(outside, Event("Linked"));
+	ASSERT_EQ(B_OK, fImport.Read(calendar.c_str()));
+	ASSERT_EQ(B_OK, fImport.Run(CalendarImport::EventsFolder().c_str(), false));
+	EXPECT_EQ(2, fImport.Imported());
+	EXPECT_EQ(text, testenv::ReadFile(calendar));
+	EXPECT_EQ("keep", testenv::ReadFile(outside));
+	EXPECT_EQ((std::set<std::string>{"team", "team-2", "Linked", "Linked-2"}), Names(fEvents));
+}
+
 TEST_F(CalendarImportTest, AFailedWriteIsCountedAndReported)
 {
 	fs::create_directories(Event("team.Blocked"));
