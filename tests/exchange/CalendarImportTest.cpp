@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CalendarImport.h"
+#include "Clock.h"
 #include "EventFile.h"
 #include "ExchangeTestSupport.h"
 #include "IcalTime.h"
@@ -134,13 +135,17 @@ TEST_F(CalendarImportTest, EachEventStartsFresh)
 	Import(Calendar(
 		Vevent("SUMMARY:Rule one\r\nDTSTART:20260105T080000Z\r\nRRULE:FREQ=DAILY\r\n"
 			"DESCRIPTION:see http://example.org\r\nCATEGORIES:Work\r\n")
-		+ Vevent("SUMMARY:Single\r\nDTSTART:20260107T080000Z\r\n")));
+		+ Vevent("SUMMARY:Single\r\nDTSTART:20260107T080000Z\r\n")
+		+ Vevent("SUMMARY:Undated\r\n")));
 	std::string rule = Event("team.Rule_one");
 	EXPECT_EQ("Rule", ReadTextAttr(rule, EVENT_ATTR_ALARM));
 	EXPECT_FALSE(ReadTextAttr(rule, EVENT_ATTR_EXRULE).empty());
 	EXPECT_EQ("wait", ReadTextAttr(rule, EVENT_ATTR_WARN));
 	EXPECT_NE(0, ReadTimeAttr(rule, EVENT_ATTR_NEXTA));
 	EXPECT_EQ("-U-m--", ReadTextAttr(rule, EVENT_ATTR_EXTD));
+	// An event without a start starts at the moment of the import.
+	std::string undated = Event("team.Undated");
+	EXPECT_NEAR(double(real_time_clock()), double(ReadTimeAttr(undated, EVENT_ATTR_TSTART)), 120);
 	std::string single = Event("team.Single");
 	EXPECT_EQ("None", ReadTextAttr(single, EVENT_ATTR_ALARM));
 	EXPECT_EQ("", ReadTextAttr(single, EVENT_ATTR_EXRULE));
