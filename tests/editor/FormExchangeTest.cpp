@@ -94,9 +94,13 @@ public:
 	// The logged line, waited for.
 	std::string Line()
 	{
-		for (int i = 0; i < 100 && !fs::exists(fLog); i++)
+		std::string text;
+		for (int i = 0; i < 100; i++) {
+			text = fs::exists(fLog) ? testenv::ReadFile(fLog) : std::string();
+			if (!text.empty() && text.back() == '\n')
+				break;
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-		std::string text = testenv::ReadFile(fLog);
+		}
 		if (!text.empty() && text.back() == '\n')
 			text.pop_back();
 		return text;
