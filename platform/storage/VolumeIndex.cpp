@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <cctype>
@@ -606,13 +607,25 @@ status_t VolumeIndex::Open()
 		Close();
 		return status;
 	}
-	// Fills that did not end (the program ended first) start again.
+	// Fills whose program ended first start again here ("filling" holds the
+	// process id of the program that fills the index).
 	std::vector<std::string> unfinished;
 	{
 		std::lock_guard<std::recursive_mutex> guard(fLock);
-		Statement st(fDb, "SELECT name FROM indexes WHERE filling != 0");
-		while (st.Step() == SQLITE_ROW)
-			unfinished.push_back(st.ColumnText(0));
+		{
+			Statement st(fDb, "SELECT name, filling FROM indexes WHERE filling != 0");
+			while (st.Step() == SQLITE_ROW) {
+				pid_t filler = pid_t(st.ColumnInt(1));
+				if (filler == getpid() || (kill(filler, 0) != 0 && errno == ESRCH))
+					unfinished.push_back(st.ColumnText(0));
+			}
+		}
+		for (const std::string& name : unfinished) {
+			Statement take(fDb, "UPDATE indexes SET filling = ? WHERE name = ?");
+			take.Int(1, getpid());
+			take.Text(2, name);
+			take.Run();
+		}
 	}
 	for (const std::string& name : unfinished)
 		Filler().Add(name);
@@ -940,12 +953,13 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	int64 now = real_time_clock();
 	Statement st(fDb,
 		"INSERT INTO indexes(name, type, flags, builtin, created, modified, filling)"
-		" VALUES(?, ?, ?, 0, ?, ?, 1)");
+		" VALUES(?, ?, ?, 0, ?, ?, ?)");
 	st.Text(1, name);
 	st.Int(2, type);
 	st.Int(3, flags);
 	st.Int(4, now);
 	st.Int(5, now);
+	st.Int(6, getpid());
 	if (!st.Run()) {
 		Exec("ROLLBACK;");
 		return B_ERROR;
