@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cmath>
@@ -844,6 +845,8 @@ status_t VolumeIndex::OpenAt(const std::string& path)
 		int code = sqlite3_errcode(fDb);
 		return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? B_BAD_DATA : B_ERROR;
 	};
+	// Pages stay in the connection's cache between queries (up to 16 MiB).
+	Exec("PRAGMA cache_size=-16384;");
 	if (Exec("PRAGMA journal_mode=WAL;") != B_OK || Exec("PRAGMA synchronous=NORMAL;") != B_OK)
 		return failed();
 	if (Exec("BEGIN IMMEDIATE;") != B_OK)
@@ -1492,6 +1495,9 @@ void VolumeIndex::ResolveTypes(QueryNode& tree)
 
 namespace {
 
+// Names of the derived tables of candidate SQL, unique within a statement.
+std::atomic<unsigned> gAlias{0};
+
 // The SQL of the set of file ids that may match node, or false when the
 // index cannot narrow it (every recorded file is a candidate).
 bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>& indexes,
@@ -1583,6 +1589,7 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 		case QueryNode::Or: {
 			bool isAnd = node.kind == QueryNode::And;
 			std::vector<std::string> parts;
+			std::vector<bool> simple;
 			std::vector<Binding> partBindings;
 			for (const auto& child : node.children) {
 				std::string childSql;
@@ -1592,17 +1599,36 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 						continue;
 					return false;
 				}
-				parts.push_back("SELECT id FROM (" + childSql + ")");
+				parts.push_back(childSql);
+				simple.push_back(child->kind == QueryNode::Compare);
 				partBindings.insert(partBindings.end(), childBindings.begin(),
 					childBindings.end());
 			}
 			if (parts.empty())
 				return false;
 			std::string joined;
-			for (size_t i = 0; i < parts.size(); i++) {
-				if (i > 0)
-					joined += isAnd ? " INTERSECT " : " UNION ";
-				joined += parts[i];
+			if (isAnd) {
+				// The first part's ids that the others hold too: a comparison
+				// is looked up by the file's key for each id (much cheaper than
+				// intersecting whole sets), anything else through its set.
+				std::string outer = "a" + std::to_string(++gAlias);
+				joined = "SELECT " + outer + ".id AS id FROM (" + parts[0] + ") AS " + outer;
+				for (size_t i = 1; i < parts.size(); i++) {
+					joined += i == 1 ? " WHERE " : " AND ";
+					if (simple[i]) {
+						std::string inner = "a" + std::to_string(++gAlias);
+						joined += "EXISTS (SELECT 1 FROM (" + parts[i] + ") AS " + inner
+							+ " WHERE " + inner + ".id = " + outer + ".id)";
+					} else {
+						joined += outer + ".id IN (SELECT id FROM (" + parts[i] + "))";
+					}
+				}
+			} else {
+				for (size_t i = 0; i < parts.size(); i++) {
+					if (i > 0)
+						joined += " UNION ";
+					joined += "SELECT id FROM (" + parts[i] + ")";
+				}
 			}
 			*sql = joined;
 			bindings->insert(bindings->end(), partBindings.begin(), partBindings.end());
