@@ -584,6 +584,81 @@ TEST_F(EditorAppTest, RendersTheFormAndTheOverview)
 	}
 }
 
+// A second Agendo hands over its arguments with its working folder: a
+// relative name opens from there.
+TEST_F(EditorAppTest, HandedOverArgumentsOpenRelativeNamesFromTheSendersFolder)
+{
+	AlertAnswers alerts;
+	Start();
+	MakeEvent({.name = "Dentist", .alarm = "PT15M", .start = LocalTime(2027, 3, 1, 9)});
+	BMessage argv(B_ARGV_RECEIVED);
+	argv.AddString("argv", "Agendo");
+	argv.AddString("argv", "Dentist");
+	argv.AddInt32("argc", 2);
+	argv.AddString("cwd", EventsFolder().c_str());
+	fApp->DispatchMessage(&argv, fApp);
+	test_process_events();
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_STREQ(window->Title(), "Dentist");
+	window->Unlock();
+	EXPECT_TRUE(alerts.seen.size() <= 1u);	// only the watcher's absence
+}
+
+TEST_F(EditorAppTest, ReopenedEditedAndRevertedTheFieldsComeBack)
+{
+	AlertAnswers alerts;
+	Start();
+	const std::string event = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 1, 9)});
+	BMessage refs = RefsMessage({event});
+	fApp->RefsReceived(&refs);
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	window->Form()->Field(FORM_SUMMARY)->SetText("Dentist at four");
+	window->Form()->Field(FORM_LOCATION)->SetText("Main Street");
+	window->MenusBeginning();
+	EXPECT_TRUE(window->ItemFor(WIN_REVERT)->IsEnabled());
+	window->Unlock();
+	BMessenger(window).SendMessage(WIN_REVERT);
+	test_process_events();
+	ASSERT_TRUE(window->Lock());
+	EXPECT_STREQ(window->Form()->GetField(FORM_SUMMARY), "Dentist");
+	EXPECT_STREQ(window->Form()->GetField(FORM_LOCATION), "");
+	EXPECT_FALSE(window->Form()->CheckSave());
+	window->MenusBeginning();
+	EXPECT_FALSE(window->ItemFor(WIN_REVERT)->IsEnabled());
+	window->Unlock();
+}
+
+// "Save" in the question of a window that has no file yet shows the save
+// panel and keeps the window.
+TEST_F(EditorAppTest, SavingANewEventOnCloseOpensThePanelAndKeepsTheWindow)
+{
+	AlertAnswers none;
+	Start();
+	TEventWindow* window = fApp->NewWindow(nullptr);
+	ASSERT_TRUE(window->Lock());
+	window->Form()->Field(FORM_SUMMARY)->SetText("Unsaved");
+	window->Unlock();
+	test_process_events();
+	bool panelShown = false;
+	BFilePanel::SetTestHook([&](BFilePanel*, file_panel_answer* answer) {
+		panelShown = true;
+		answer->cancel = true;
+		return true;
+	});
+	AlertAnswers alerts(2);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_FALSE(window->QuitRequested());
+	window->Unlock();
+	BFilePanel::SetTestHook(nullptr);
+	EXPECT_TRUE(panelShown);
+	EXPECT_EQ(EventWindows().size(), 1u);
+}
+
 TEST_F(EditorAppTest, MailAndLinkRequestsWithoutTheirTextAreRefused)
 {
 	AlertAnswers alerts;
