@@ -3,6 +3,7 @@
 // and hostile calendars ending with a clear result.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -323,6 +324,41 @@ TEST_F(CalendarImportTest, CalendarsAboveTheLimitAreNotRead)
 	EXPECT_EQ("The calendar is larger than 64 MiB and was not imported.", import.Message());
 	EXPECT_EQ(0, import.CountEvents());
 	EXPECT_FALSE(fs::exists(fEvents));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarImportTest, CalendarWrittenByPythonIcalendar)
+{
+	std::string path = testenv::Root() + "/calendars/python.ics";
+	fs::create_directories(testenv::Root() + "/calendars");
+	std::string command = "/usr/bin/python3 " + std::string(EXCHANGE_SOURCE_DIR)
+		+ "/write_icalendar.py " + path + " >/dev/null 2>&1";
+	int status = std::system(command.c_str());
+	if (status != 0 || !fs::exists(path))
+		GTEST_SKIP() << "python3-icalendar is not installed (tools/agendo build installs it)";
+	CalendarImport& import = Import(testenv::ReadFile(path), "python.ics");
+	EXPECT_EQ(3, import.Imported());
+	std::string budget = Event("python.Budget,_Q3;_draft_\\_final");
+	EXPECT_EQ("Budget, Q3; draft \\ final", ReadTextAttr(budget, EVENT_ATTR_SUMMARY));
+	EXPECT_EQ("Line one\nLine two, with comma; and more text to make the line long enough for "
+		"folding äöü €\n\nATTENDEE;\nanna@example.org\n",
+		ReadTextAttr(budget, EVENT_ATTR_DESCRIPTION));
+	EXPECT_EQ("Room 4, floor 2", ReadTextAttr(budget, EVENT_ATTR_LOCATION));
+	EXPECT_EQ("Work,Team", ReadTextAttr(budget, EVENT_ATTR_CATEGORIE));
+	EXPECT_EQ(int32(IcalTime::FromUtcFields(2026, 3, 29, 1, 30, 0)),
+		ReadTimeAttr(budget, EVENT_ATTR_TSTART));
+	EXPECT_EQ("PT1H", ReadTextAttr(budget, EVENT_ATTR_ALARM));
+
+	std::string weekly = Event("python.Weekly_in_Berlin");
+	EXPECT_EQ(int32(IcalTime::FromUtcFields(2026, 10, 26, 7, 15, 0)),
+		ReadTimeAttr(weekly, EVENT_ATTR_TSTART));
+	EXPECT_EQ("W1 MO WE " + LocalClock(IcalTime::FromUtcFields(2026, 10, 26, 7, 15, 0)) + "  #",
+		ReadTextAttr(weekly, EVENT_ATTR_EXRULE));
+	EXPECT_EQ(int32(LocalTime(2026, 12, 24)),
+		ReadTimeAttr(Event("python.Whole_day"), EVENT_ATTR_TSTART));
 }
 
 } // namespace
