@@ -122,8 +122,13 @@ std::string IcsExport::Compose(const EventFields& event)
 		Line(&text, "GROUP:" + IcalText::Escape(group));
 	for (const std::string& address : AttendeeBlock::Addresses(description))
 		Line(&text, "ATTENDEE:mailto:" + address);
-	if (rule && !rrule.empty())
+	if (rule && !rrule.empty()) {
 		Line(&text, "RRULE:" + rrule);
+		// The start counts as an occurrence in other programs: leave it out
+		// when the rule has none there.
+		if (!RuleConversion::IsOccurrence(event.Rule().c_str(), start))
+			Line(&text, timeLine("EXDATE", start));
+	}
 	int32 lead = AlarmOffset(alarm.c_str());
 	if (!rule && alarm != "None" && lead > 0) {
 		text += "BEGIN:VALARM\n";

@@ -11,6 +11,7 @@
 #include "IcalText.h"
 #include "MailtoBuilder.h"
 #include "RuleConversion.h"
+#include "TestEnvironment.h"
 #include "VCardReader.h"
 #include "WebLink.h"
 #include "ZoneComponent.h"
@@ -152,6 +153,31 @@ TEST(RuleConversion, RuleTextsOfEachKindAsRrules)
 			EXPECT_EQ(item.rrule, RuleConversion::ToRRule(back.c_str())) << back;
 		}
 	}
+}
+
+struct OccurrenceCase {
+	const char* rule;
+	int day;	// of March 2026 (the 2nd is a Monday)
+	int hour;
+	int minute;
+	bool occurrence;
+};
+
+TEST(RuleConversion, WhetherAStartIsAnOccurrence)
+{
+	const OccurrenceCase cases[] = {
+		{"D1 07:00  #", 5, 7, 0, true}, {"D1 07:00  #", 5, 7, 1, false},
+		{"W1 MO WE 09:00  #", 4, 9, 0, true}, {"W1 MO WE 09:00  #", 5, 9, 0, false},
+		{"YM1 3 D1 05 14:20  #", 5, 14, 20, true}, {"YM1 4 D1 05 14:20  #", 5, 14, 20, false},
+		{"MD 0 2 D1 MO 09:30  #", 2, 9, 30, true}, {"MD 0 2 D1 MO 09:30  #", 9, 9, 30, false},
+		{"MD 0 2 D1 MO 09:30  #", 16, 9, 30, true},
+		// Tuesdays and Thursdays counted together: 3rd, 5th, 10th ...
+		{"MD 1 D1 TU TH 10:00  #", 5, 10, 0, true}, {"MD 1 D1 TU TH 10:00  #", 3, 10, 0, false},
+		{"MD 4 D1 TU TH 10:00  #", 17, 10, 0, true},
+	};
+	for (const OccurrenceCase& item : cases)
+		EXPECT_EQ(item.occurrence, RuleConversion::IsOccurrence(item.rule,
+			LocalTime(2026, 3, item.day, item.hour, item.minute))) << item.rule << " " << item.day;
 }
 
 TEST(ZoneComponent, OffsetsAndUnknownZones)
