@@ -75,6 +75,15 @@ std::string reference_hash(const std::string& raw)
 // The raw extended attribute; B_ENTRY_NOT_FOUND when missing.
 status_t read_xattr(int fd, const std::string& name, std::string* raw)
 {
+	// Most values are small: one call reads them; a larger one is sized first.
+	char small[256];
+	const ssize_t direct = fgetxattr(fd, name.c_str(), small, sizeof(small));
+	if (direct >= 0) {
+		raw->assign(small, size_t(direct));
+		return B_OK;
+	}
+	if (errno != ERANGE)
+		return status_from_errno(errno);
 	for (int attempt = 0; attempt < 8; attempt++) {
 		ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
 		if (size < 0)
