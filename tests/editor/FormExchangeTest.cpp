@@ -94,9 +94,13 @@ public:
 	// The logged line, waited for.
 	std::string Line()
 	{
-		for (int i = 0; i < 100 && !fs::exists(fLog); i++)
+		std::string text;
+		for (int i = 0; i < 100; i++) {
+			text = fs::exists(fLog) ? testenv::ReadFile(fLog) : std::string();
+			if (!text.empty() && text.back() == '\n')
+				break;
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-		std::string text = testenv::ReadFile(fLog);
+		}
 		if (!text.empty() && text.back() == '\n')
 			text.pop_back();
 		return text;
@@ -227,6 +231,23 @@ TEST_F(FormExchangeTest, CalendarImportAsksOnceForAllEvents)
 	// The form shows the last event and still belongs to the calendar.
 	EXPECT_STREQ("Every other Tuesday", form->GetField(FORM_SUMMARY));
 	EXPECT_STREQ(copy.c_str(), BPath(form->Ref()).Path());
+	controls_test::RenderToFile(fWindow, "form-after-calendar-import.png");
+
+	// A rule event shown after its import.
+	std::string standup = testenv::Home() + "/standup.ics";
+	testenv::WriteFile(standup, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Standup\r\n"
+		"DESCRIPTION:Daily round\\nhttps://example.org/board\r\n"
+		"DTSTART:20260309T080000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n"
+		"ATTENDEE:mailto:team@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+	ref = RefOf(standup);
+	form->LockLooper();
+	form->SeparatFromCalendar(&ref);
+	form->UnlockLooper();
+	test_process_events();
+	EXPECT_STREQ("Rule", form->AlarmChoice());
+	EXPECT_FALSE(form->UrlButton()->IsHidden());
+	EXPECT_FALSE(form->MailButton()->IsHidden());
+	controls_test::RenderToFile(fWindow, "form-after-rule-import.png");
 }
 
 TEST_F(FormExchangeTest, DroppedPeopleCardsAndBookmarks)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CalendarImport.h"
+#include "Clock.h"
 #include "EventFile.h"
 #include "ExchangeTestSupport.h"
 #include "IcalTime.h"
@@ -134,13 +135,17 @@ TEST_F(CalendarImportTest, EachEventStartsFresh)
 	Import(Calendar(
 		Vevent("SUMMARY:Rule one\r\nDTSTART:20260105T080000Z\r\nRRULE:FREQ=DAILY\r\n"
 			"DESCRIPTION:see http://example.org\r\nCATEGORIES:Work\r\n")
-		+ Vevent("SUMMARY:Single\r\nDTSTART:20260107T080000Z\r\n")));
+		+ Vevent("SUMMARY:Single\r\nDTSTART:20260107T080000Z\r\n")
+		+ Vevent("SUMMARY:Undated\r\n")));
 	std::string rule = Event("team.Rule_one");
 	EXPECT_EQ("Rule", ReadTextAttr(rule, EVENT_ATTR_ALARM));
 	EXPECT_FALSE(ReadTextAttr(rule, EVENT_ATTR_EXRULE).empty());
 	EXPECT_EQ("wait", ReadTextAttr(rule, EVENT_ATTR_WARN));
 	EXPECT_NE(0, ReadTimeAttr(rule, EVENT_ATTR_NEXTA));
 	EXPECT_EQ("-U-m--", ReadTextAttr(rule, EVENT_ATTR_EXTD));
+	// An event without a start starts at the moment of the import.
+	std::string undated = Event("team.Undated");
+	EXPECT_NEAR(double(real_time_clock()), double(ReadTimeAttr(undated, EVENT_ATTR_TSTART)), 120);
 	std::string single = Event("team.Single");
 	EXPECT_EQ("None", ReadTextAttr(single, EVENT_ATTR_ALARM));
 	EXPECT_EQ("", ReadTextAttr(single, EVENT_ATTR_EXRULE));
@@ -185,6 +190,24 @@ TEST_F(CalendarImportTest, TheEventsFolderIsMadeAndAnOldFileEmptied)
 	testenv::WriteFile(Event("team.Short"), std::string(5000, 'z'));
 	Import(Calendar(Vevent("SUMMARY:Short\r\n")));
 	EXPECT_EQ("\nBEGIN:VEVENT\r\nSUMMARY:Short\r\nEND:VEVENT", testenv::ReadFile(Event("team.Short")));
+}
+
+TEST_F(CalendarImportTest, NeitherTheCalendarNorALinkIsWrittenOver)
+{
+	// A calendar inside the events folder whose event has the calendar's name,
+	// and a link in the folder pointing outside it.
+	std::string outside = testenv::Root() + "/outside.txt";
+	testenv::WriteFile(outside, "keep");
+	std::string calendar = Event("team");
+	std::string text = Calendar(Vevent("SUMMARY:team\r\n") + Vevent("SUMMARY:Linked\r\n"));
+	testenv::WriteFile(calendar, text);
+	fs::create_symlink(outside, Event("Linked"));
+	ASSERT_EQ(B_OK, fImport.Read(calendar.c_str()));
+	ASSERT_EQ(B_OK, fImport.Run(CalendarImport::EventsFolder().c_str(), false));
+	EXPECT_EQ(2, fImport.Imported());
+	EXPECT_EQ(text, testenv::ReadFile(calendar));
+	EXPECT_EQ("keep", testenv::ReadFile(outside));
+	EXPECT_EQ((std::set<std::string>{"team", "team-2", "Linked", "Linked-2"}), Names(fEvents));
 }
 
 TEST_F(CalendarImportTest, AFailedWriteIsCountedAndReported)
