@@ -12,6 +12,7 @@
 #include "BFile.h"
 #include "BPath.h"
 #include "FindDirectory.h"
+#include "SettingsReader.h"
 
 int32 Datum::datumC = 0;
 int32 Datum::fDFormat = 0;
@@ -304,10 +305,8 @@ int32 GetGlobalDateFormat()
 	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) != B_OK)
 		return 0;
 	path.Append("Agendo/Vigilo_settings");
-	BFile file(path.Path(), B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
-		return 0;
-	if (file.ReadAttr("time_format", B_INT32_TYPE, 0, &order, sizeof(order)) != sizeof(order))
+	if (SettingsReader::Read(path.Path(), "time_format", B_INT32_TYPE, &order, sizeof(order),
+			sizeof(order)) != ssize_t(sizeof(order)))
 		return 0;
 	return order;
 }

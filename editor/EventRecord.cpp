@@ -154,6 +154,11 @@ void EventRecord::SetWriteObserver(WriteObserver observer)
 	sObserver = observer;
 }
 
+bool EventRecord::ReadText(const BNode* node, const char* name, BString* text)
+{
+	return ::ReadText(node, name, text);
+}
+
 bool EventRecord::Failed(const std::vector<Failure>& failures, const char* attribute)
 {
 	for (const Failure& failure : failures)

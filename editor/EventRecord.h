@@ -35,6 +35,8 @@ public:
 		std::vector<Failure>* failures) const;
 
 	static bool Failed(const std::vector<Failure>& failures, const char* attribute);
+	// One text attribute as stored (up to its NUL); false when missing.
+	static bool ReadText(const BNode* node, const char* name, BString* text);
 
 	// Tests watch the order of the writes: the observer gets every attribute
 	// written or removed, as it happens. Null removes it.

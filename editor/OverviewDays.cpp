@@ -165,12 +165,15 @@ void CollectAlarmEvents(BList* list)
 		snprintf(link->fAlarm, sizeof(link->fAlarm), "%s", alarm.c_str());
 		ReadTime(file, EVENT_ATTR_TEND, &link->fEnd);
 		ReadTime(file, EVENT_ATTR_TSTART, &link->fStart);
-		if (!ReadTime(file, EVENT_ATTR_NEXTA, &link->fWhen))
+		// The next occurrence and the rule are there only while the alarm
+		// follows the rule; other events save the two reads.
+		const bool rule = alarm == "Rule";
+		if (!rule || !ReadTime(file, EVENT_ATTR_NEXTA, &link->fWhen))
 			link->fWhen = link->fStart;
 		const Datum when(link->fWhen);
 		link->fAlarmSec = uint32(when.fHour * 100 + when.fMinute);
 		std::string text;
-		if (ReadText(file, EVENT_ATTR_EXRULE, &text)) {
+		if (rule && ReadText(file, EVENT_ATTR_EXRULE, &text)) {
 			link->fRule = text.c_str();
 			link->fKind = KindOfRule(text.c_str());
 		}

@@ -21,6 +21,7 @@
 #include "FixInUserBootscript.h"
 #include "LabelTable.h"
 #include "LxLabel.h"
+#include "MailAndLinks.h"
 #include "SharedSettings.h"
 #include "SharedWindows.h"
 #include "TEventView.h"
@@ -109,6 +110,8 @@ TEventApp::TEventApp()
 		BMessenger app(this);
 		fIndexThread = std::thread([app]() {
 			CreateEventIndexes();
+			// The start-up check must see the events already there.
+			WaitForEventIndexFills();
 			app.SendMessage(APP_INDEXES_READY);
 		});
 	}
@@ -265,7 +268,10 @@ void TEventApp::MessageReceived(BMessage* message)
 				AnyAlert("", "bad source !");
 				break;
 			}
-			diagnostic("mailing requested\n");
+			const char* subject = nullptr;
+			if (message->FindString("fSubject", &subject) != B_OK)
+				subject = "";
+			OpenMailing(mailing, subject, true);
 			break;
 		}
 		case 'IURL': {
@@ -274,7 +280,7 @@ void TEventApp::MessageReceived(BMessage* message)
 				AnyAlert("", "bad source !");
 				break;
 			}
-			diagnostic("link requested\n");
+			OpenThisUrl(text, false);
 			break;
 		}
 		case 'LINK':

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "AppDefs.h"
 #include "BButton.h"
@@ -57,6 +58,32 @@ BCheckBox* Box(BRect frame, const char* name, const char* field, int32 value, bo
 	box->SetValue(marked ? B_CONTROL_ON : B_CONTROL_OFF);
 	box->SetTarget(target);
 	return box;
+}
+
+// The left edge of the kind boxes: right of the kind menu.
+float BoxesLeft(BView* kindField, float wanted)
+{
+	float left = kindField != nullptr ? kindField->Frame().right + 8 : wanted;
+	return left > wanted ? left : wanted;
+}
+
+// Widths of a row of boxes, each its caption plus 14, narrowed evenly when
+// the row would not fit between left and right.
+std::vector<float> RowWidths(const std::vector<BString>& captions, float left, float right)
+{
+	std::vector<float> widths;
+	float total = 0;
+	for (const BString& caption : captions) {
+		widths.push_back(CaptionWidth(caption.String()) + 14);
+		total += widths.back() + 1;
+	}
+	float room = right - left;
+	if (total > room && !widths.empty()) {
+		float cut = (total - room) / widths.size();
+		for (float& width : widths)
+			width -= cut;
+	}
+	return widths;
 }
 
 } // namespace
@@ -139,7 +166,8 @@ void TEventRuleView::AttachedToWindow()
 	}
 	fKindField = new BMenuField(BRect(l + 8, t + 10, l + 130, t + 31), "fRule", "Main",
 		fKindMenu);
-	fKindField->SetDivider(2);
+	// The label only names the field for SetDefaultRule; it is not shown.
+	fKindField->SetDivider(0);
 	fKindField->SetViewColor(kPanelColor);
 	fKindField->SetLowColor(kPanelColor);
 	AddChild(fKindField);
@@ -234,24 +262,34 @@ void TEventRuleView::EraseChildsForGroup(const char* label, bool all)
 
 void TEventRuleView::AddMonate(BRect bounds)
 {
+	float left = BoxesLeft(fKindField, 100);
+	float step = (bounds.right - 8 - left) / 12;
+	if (step > 35)
+		step = 35;
 	for (int32 month = 0; month < 12; month++) {
-		float x = 100 + 35 * month;
+		float x = left + step * month;
 		bool marked = fNewRuleFlag ? fStoredStart->fMonth == month + 1
 			: RuleListsMonth(fOldRule.String(), month + 1);
-		AddChild(Box(BRect(x, bounds.top + 11, x + 33, bounds.top + 11 + kBoxHeight), "monb",
-			"RMon", month, marked, this));
-		AddChild(Caption(BRect(x, bounds.top + 28, x + 33, bounds.top + 40), "monT",
+		AddChild(Box(BRect(x, bounds.top + 11, x + step - 2, bounds.top + 11 + kBoxHeight),
+			"monb", "RMon", month, marked, this));
+		AddChild(Caption(BRect(x, bounds.top + 28, x + step - 2, bounds.top + 40), "monT",
 			getLabel(75 + month)));
 	}
 }
 
 void TEventRuleView::AddWochen(BRect bounds)
 {
-	float x = 100;
+	std::vector<BString> captions;
 	for (int32 week = 0; week < 5; week++) {
 		BString text(getLabel(60 + week));
 		text << getLabel(73);
-		float width = CaptionWidth(text.String()) + 14;
+		captions.push_back(text);
+	}
+	float x = BoxesLeft(fKindField, 100);
+	std::vector<float> widths = RowWidths(captions, x, bounds.right - 8);
+	for (int32 week = 0; week < 5; week++) {
+		const BString& text = captions[week];
+		float width = widths[week];
 		bool marked = fNewRuleFlag ? week == 1 : RuleListsOccurrence(fOldRule.String(), week);
 		AddChild(Box(BRect(x, bounds.top + 11, x + width, bounds.top + 11 + kBoxHeight), "wekb",
 			"RWeek", week, marked, this));
@@ -263,10 +301,14 @@ void TEventRuleView::AddWochen(BRect bounds)
 
 void TEventRuleView::AddWoTage(BRect bounds)
 {
-	float x = 107;
+	std::vector<BString> captions;
+	for (int32 day = 0; day < 7; day++)
+		captions.push_back(BString(getLabel(65 + day)));
+	float x = BoxesLeft(fKindField, 107);
+	std::vector<float> widths = RowWidths(captions, x, bounds.right - 8);
 	for (int32 day = 0; day < 7; day++) {
-		const char* text = getLabel(65 + day);
-		float width = CaptionWidth(text) + 14;
+		const char* text = captions[day].String();
+		float width = widths[day];
 		bool marked = fNewRuleFlag ? fStoredStart->fWDay == day
 			: RuleListsWeekday(fOldRule.String(), day);
 		AddChild(Box(BRect(x, bounds.top + 11, x + width, bounds.top + 11 + kBoxHeight), "monb",
@@ -330,7 +372,12 @@ void TEventRuleView::AddAtTimeMD(BRect bounds, bool flag, char* text)
 	fTimeField->SetHighColor(60, 60, 220);
 	fTimeField->SetTarget(this);
 	AddChild(fTimeField);
-	fTimeField->SetDivider(fTimeField->StringWidth(label) + 24);
+	float divider = fTimeField->StringWidth(label) + 24;
+	fTimeField->SetDivider(divider);
+	// Room for "HH:MM" in the field's bold type, whatever the label's length.
+	float width = divider + fTimeField->StringWidth("00:00 ") + 12;
+	if (width > fTimeField->Bounds().Width())
+		fTimeField->ResizeTo(width, fTimeField->Bounds().Height());
 }
 
 void TEventRuleView::AddDuration(BRect bounds)

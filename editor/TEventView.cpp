@@ -2,18 +2,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "AlarmScan.h"
 #include "AlarmTiming.h"
 #include "AppDefs.h"
+#include "BAlert.h"
 #include "BApplication.h"
 #include "BButton.h"
 #include "BEntry.h"
+#include "BFile.h"
+#include "BFilePanel.h"
 #include "BMenuField.h"
 #include "BMenuItem.h"
 #include "BMessage.h"
+#include "BMessenger.h"
 #include "BNode.h"
+#include "BPath.h"
 #include "BPopUpMenu.h"
 #include "BQuery.h"
 #include "BScrollView.h"
@@ -22,6 +31,7 @@
 #include "BVolume.h"
 #include "BVolumeRoster.h"
 #include "BWindow.h"
+#include "CalendarImport.h"
 #include "Clock.h"
 #include "Datum.h"
 #include "Diagnostics.h"
@@ -29,14 +39,21 @@
 #include "Errors.h"
 #include "EventFile.h"
 #include "EventFormLogic.h"
+#include "EventFields.h"
 #include "EventQueries.h"
 #include "EventRecord.h"
+#include "FindDirectory.h"
+#include "FormImportSink.h"
+#include "IcsExport.h"
 #include "LabelTable.h"
+#include "MailAndLinks.h"
+#include "PlainImport.h"
 #include "RecurrenceRules.h"
 #include "SharedSettings.h"
 #include "TEventRuleView.h"
 #include "TStatusView.h"
 #include "TTextControl.h"
+#include "WebLink.h"
 
 namespace {
 
@@ -56,6 +73,19 @@ void SetShown(BView* view, bool shown)
 			view->Show();
 	} else if (!view->IsHidden(view))
 		view->Hide();
+}
+
+// Narrows a pick menu field to its name and arrow; returns where its text
+// field begins (never left of 'wanted').
+float PickFieldLeft(BMenuField* field, float left, float wanted)
+{
+	float width = 0;
+	field->GetPreferredSize(&width, nullptr);
+	float right = left + width;
+	if (right < wanted - 2)
+		right = wanted - 2;
+	field->ResizeTo(right - left, field->Bounds().Height());
+	return right + 2;
 }
 
 BString CodeText(uint32 what)
@@ -233,11 +263,14 @@ void TEventView::_Layout()
 		FORM_MODIFIED, FORM_LOCATION_ENTER);
 	fBox->AddChild(fFields[FORM_LOCATION]);
 
+	// The pick menus show only their part left of their text field, wide
+	// enough for the menu's name and its arrow.
 	fGroupMenu = new BPopUpMenu(getLabel(26), false, false);
 	fGroupField = new BMenuField(BRect(12, 210, 252, 228), "group", nullptr, fGroupMenu);
 	fGroupField->SetDivider(0);
+	float groupLeft = PickFieldLeft(fGroupField, 12, w(26) + 33);
 	fBox->AddChild(fGroupField);
-	fFields[FORM_GROUP] = new TTextControl(BRect(w(26) + 33, 210, 252, 228), nullptr, 256, "",
+	fFields[FORM_GROUP] = new TTextControl(BRect(groupLeft, 210, 252, 228), nullptr, 256, "",
 		FORM_MODIFIED, FORM_GROUP_ENTER);
 	fBox->AddChild(fFields[FORM_GROUP]);
 
@@ -257,8 +290,9 @@ void TEventView::_Layout()
 	fCategorieField = new BMenuField(BRect(268, 210, R - 10, 228), "categorie", nullptr,
 		fCategorieMenu);
 	fCategorieField->SetDivider(0);
+	float categorieLeft = PickFieldLeft(fCategorieField, 268, w(25) + 289);
 	fBox->AddChild(fCategorieField);
-	fFields[FORM_CATEGORIE] = new TTextControl(BRect(w(25) + 289, 210, R - 10, 228), nullptr,
+	fFields[FORM_CATEGORIE] = new TTextControl(BRect(categorieLeft, 210, R - 10, 228), nullptr,
 		256, "", FORM_MODIFIED, FORM_CATEGORIE_ENTER);
 	fBox->AddChild(fFields[FORM_CATEGORIE]);
 
@@ -457,8 +491,10 @@ void TEventView::UpdateAlarmCalc()
 		fFields[FORM_END]->SetTextAndSaved(fFields[FORM_START]->Text());
 	_SetEndValue(fFields[FORM_END]->Text());
 	fState = IsAlarmAktiv(fAlarm.String(), *fNow, *fStart);
-	if (fStatus != nullptr)
+	if (fStatus != nullptr) {
+		fStatus->SetKind(5);
 		fStatus->StateToColor(fState);
+	}
 	ToggleStartLabel();
 	_ShowRuleDependent();
 }
@@ -515,7 +551,7 @@ void TEventView::AlertCheckFirst(bool verbose)
 
 void TEventView::CheckLink()
 {
-	fUrl = fDescription != nullptr && strstr(fDescription->Text(), "http:") != nullptr;
+	fUrl = fDescription != nullptr && WebLink::HasLink(fDescription->Text());
 	if (fUrlButton != nullptr && fRuleView == nullptr) {
 		SetShown(fUrlButton, fUrl);
 		Invalidate();
@@ -659,13 +695,12 @@ void TEventView::BuildGroupMenu()
 				BNode node(&entry);
 				if (node.InitCheck() != B_OK)
 					continue;
-				EventRecord record;
-				record.Read(&node);
-				if (record.group.Length() > 0)
-					_FillPieces(fGroupMenu, record.group.String(), FORM_ADD_GROUP, "group");
-				if (record.categorie.Length() > 0)
-					_FillPieces(fCategorieMenu, record.categorie.String(),
-						FORM_ADD_CATEGORIE, "categorie");
+				BString text;
+				if (EventRecord::ReadText(&node, EVENT_ATTR_GROUP, &text) && text.Length() > 0)
+					_FillPieces(fGroupMenu, text.String(), FORM_ADD_GROUP, "group");
+				text = "";
+				if (EventRecord::ReadText(&node, EVENT_ATTR_CATEGORIE, &text) && text.Length() > 0)
+					_FillPieces(fCategorieMenu, text.String(), FORM_ADD_CATEGORIE, "categorie");
 			}
 		} else
 			diagnostic("TEventView: the group query failed");
@@ -784,48 +819,178 @@ void TEventView::CheckDragged(BMessage* message)
 		diagnostic("TEventView: drop without a message");
 		return;
 	}
+	std::string text = DroppedItems::Apply(fDescription->Text(), message);
+	if (text != fDescription->Text()) {
+		fDescription->SetText(text.c_str());
+		SetField(FORM_DESCRIPTION, text.c_str(), true);
+	}
 	CheckLink();
 	CheckAttendees();
 }
 
+// The question of the imports; true for "Yes".
+static bool AskEndToStart()
+{
+	BAlert* alert = new BAlert("AgendoAsk", "move DTEND into DTSTART ?", "Yes", "No",
+		nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	return alert->Go() == 0;
+}
+
 void TEventView::SeparatFromCalendar(entry_ref* calendar)
 {
-	diagnostic("TEventView: calendar import not available");
+	if (calendar == nullptr) {
+		AnyAlert("Ref ist NULL..", "ok");
+		return;
+	}
+	BPath path(calendar);
+	CalendarImport import;
+	if (path.Path() == nullptr || import.Read(path.Path()) != B_OK) {
+		AnyAlert(import.Message().c_str(), " OK ");
+		return;
+	}
+	// One answer for every event of the calendar.
+	bool moveEnd = import.CountEvents() > 0 && AskEndToStart();
+	import.Run(CalendarImport::EventsFolder().c_str(), moveEnd);
+	if (import.Imported() > 0) {
+		// The form shows the last event; its file stays the calendar.
+		const EventFields& last = import.LastEvent();
+		for (int32 index = FORM_SUMMARY; index < FORM_FIELD_COUNT; index++)
+			if (index != FORM_DESCRIPTION)
+				SetField(index, last.GetField(index).c_str(), true);
+		fDescription->SetText(last.Description().c_str());
+		SetField(FORM_DESCRIPTION, last.Description().c_str(), true);
+		SetAlarmMenu(last.Alarm().c_str());
+		fRule = last.Rule().c_str();
+		if (fStatus != nullptr)
+			fStatus->SetRuleText(nullptr, fRule.String());
+		UpdateAlarmCalc();
+		CheckLink();
+		CheckAttendees();
+		if (be_app != nullptr)
+			be_app_messenger.SendMessage(FORM_SAVED);
+	}
+	AnyAlert(import.Report().c_str(), " OK ");
 }
 
 void TEventView::ImportFromPlain()
 {
-	diagnostic("TEventView: text import not available");
+	fImported = "";
+	if (fHasFile) {
+		BFile file(&fRef, B_READ_ONLY);
+		off_t size = 0;
+		if (file.InitCheck() == B_OK && file.GetSize(&size) != B_OK)
+			size = 3200;
+		if (size > CalendarImport::kMaxSize)
+			AnyAlert("The file is larger than 64 MiB and was not imported.", " OK ");
+		else if (file.InitCheck() == B_OK && size > 0) {
+			std::string text(size_t(size), '\0');
+			ssize_t read = file.ReadAt(0, text.data(), text.size());
+			if (read > 0)
+				fImported.SetTo(text.data(), int32(read));
+		}
+	}
+	if (fImported.Length() > 0) {
+		FormImportSink sink(this);
+		PlainImport import(&sink);
+		import.Load(std::string_view(fImported.String(), size_t(fImported.Length())));
+		import.Run();
+	}
+	CheckLink();
+	CheckAttendees();
+	if (AskEndToStart())
+		ToggleEnd2Start();
 }
 
+// The single steps of the import, on the imported text.
 void TEventView::SegmentFromPlain(const char* keyword, int32 index, BString* info)
 {
+	FormImportSink sink(this);
+	PlainImport import(&sink);
+	import.Load(std::string_view(fImported.String(), size_t(fImported.Length())));
+	import.SegmentFromPlain(keyword, index);
+	if (info != nullptr)
+		*info << import.Info().c_str();
 }
 
 void TEventView::IsoToUtf(BString* text)
 {
+	std::string value(text->String(), size_t(text->Length()));
+	PlainImport::IsoToUtf(&value);
+	*text = value.c_str();
 }
 
 void TEventView::AddToDescription(const char* keyword, BString* info)
 {
+	FormImportSink sink(this);
+	PlainImport import(&sink);
+	import.Load(std::string_view(fImported.String(), size_t(fImported.Length())));
+	import.AddToDescription(keyword);
+	if (info != nullptr)
+		*info << import.Info().c_str();
 }
 
 void TEventView::ImportLook4Rule(BString* info)
 {
+	FormImportSink sink(this);
+	PlainImport import(&sink);
+	import.Load(std::string_view(fImported.String(), size_t(fImported.Length())));
+	import.ImportLook4Rule();
+	if (info != nullptr)
+		*info << import.Info().c_str();
 }
 
 void TEventView::ImportLook4Alarm(BString* info)
 {
+	FormImportSink sink(this);
+	PlainImport import(&sink);
+	import.Load(std::string_view(fImported.String(), size_t(fImported.Length())));
+	import.ImportLook4Alarm();
+	if (info != nullptr)
+		*info << import.Info().c_str();
+}
+
+void TEventView::SetAlarmState(int32 state)
+{
+	fState = state;
+	_ShowState();
+}
+
+void TEventView::RenewEndValue()
+{
+	_SetEndValue(fFields[FORM_END]->Text());
 }
 
 void TEventView::PrintToFile()
 {
-	diagnostic("TEventView: export not available");
+	EventFields event;
+	for (int32 index = FORM_SUMMARY; index < FORM_FIELD_COUNT; index++)
+		if (index != FORM_DESCRIPTION && index != FORM_START && index != FORM_END)
+			event.SetField(index, fFields[index]->Text(), true);
+	event.SetDescriptionText(fDescription->Text());
+	event.SetAlarmMenu(fAlarm.String());
+	event.SetRuleText(fRule.String());
+	event.SetStart(fStart->fTime);
+	event.SetEnd(fEnd->fTime);
+
+	BMessage message(FORM_EXPORT_PANEL);
+	message.AddString("savetext", IcsExport::Compose(event).c_str());
+	BPath home;
+	find_directory(B_USER_DIRECTORY, &home);
+	BMessenger target(this);
+	// Each export has its panel; they live as long as the program.
+	static std::vector<std::unique_ptr<BFilePanel>> panels;
+	panels.emplace_back(new BFilePanel(B_SAVE_PANEL, &target, nullptr, 0, false, &message,
+		nullptr, false, true));
+	panels.back()->SetPanelDirectory(home.Path());
+	panels.back()->SetSaveText("export.ics");
+	panels.back()->Show();
 }
 
 void TEventView::ExportStarten(BMessage* message)
 {
-	diagnostic("TEventView: export not available");
+	std::string text, button;
+	if (!IcsExport::Write(message, &text, &button))
+		AnyAlert(text.c_str(), button.c_str());
 }
 
 // #pragma mark - messages
@@ -881,7 +1046,7 @@ void TEventView::MessageReceived(BMessage* message)
 			break;
 		}
 		case FORM_URL:
-			diagnostic("TEventView: open the link of the description");
+			OpenThisUrl(fDescription->Text(), false);
 			break;
 		case B_SIMPLE_DATA:
 			CheckDragged(message);

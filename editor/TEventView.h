@@ -119,6 +119,10 @@ public:
 	// Makes text the alarm choice when it is one of A_times and marks its
 	// menu item; false (and nothing changed) otherwise.
 	bool SetAlarmMenu(const char* text);
+	// The alarm state, shown by the status view.
+	void SetAlarmState(int32 state);
+	// The end value read again from the End text (the text import).
+	void RenewEndValue();
 
 	// The form's state, for the window, the exchange and the tests.
 	TTextControl* Field(int32 index) const;

@@ -214,6 +214,10 @@ void TEventWindow::_BuildMenus()
 
 	AddChild(fMenuBar);
 	SetKeyMenuBar(fMenuBar);
+	// Save and Revert stay disabled until a menu opens; their keys work
+	// before that as well.
+	AddShortcut('S', B_COMMAND_KEY, new BMessage(WIN_SAVE));
+	AddShortcut('R', B_COMMAND_KEY, new BMessage(WIN_REVERT));
 }
 
 BMenuItem* TEventWindow::ItemFor(uint32 command) const

@@ -1,9 +1,8 @@
 #include "TStatusView.h"
 
-#include <string>
-
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "BApplication.h"
 #include "BButton.h"

@@ -38,6 +38,8 @@ public:
 	const char* RuleText() const { return fRuleText.String(); }
 	const char* StateText() const { return fStateText.String(); }
 	int32 Kind() const { return fKind; }
+	// The form clears the kind (5) when it recalculates the alarm.
+	void SetKind(int32 kind) { fKind = kind; }
 	int32 State() const { return fState; }
 	// For callers that refresh the display without a change of state.
 	void SetStoredState(int32 state) { fState = state; }

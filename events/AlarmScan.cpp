@@ -80,6 +80,35 @@ struct Candidate {
 	Stored smallIcon;
 };
 
+// The home folder test of IsUserEventPath against a given home folder.
+bool IsBelowHome(const char* path, const char* prefix)
+{
+	if (path == nullptr || prefix == nullptr)
+		return false;
+	size_t length = strlen(prefix);
+	while (length > 1 && prefix[length - 1] == '/')
+		length--;
+	if (strncmp(path, prefix, length) != 0)
+		return false;
+	// The home folder itself, or an entry below it; "/home/al" is no prefix
+	// of "/home/alice/events".
+	return path[length] == '\0' || path[length] == '/' || (length == 1 && prefix[0] == '/');
+}
+
+// The home folder, looked up once per scan.
+class HomeFolder {
+public:
+	HomeFolder()
+	{
+		if (find_directory(B_USER_DIRECTORY, &fHome) != B_OK)
+			fHome.Unset();
+	}
+	bool Holds(const char* path) const { return IsBelowHome(path, fHome.Path()); }
+
+private:
+	BPath fHome;
+};
+
 // Walks the user's events that carry an alarm other than "None"; calls
 // visit for each. Files are not opened: the attributes come with the query.
 template <typename Visit>
@@ -106,8 +135,9 @@ void ForEachAlarmEvent(Visit visit)
 	}
 	entry_ref ref;
 	Candidate c;
+	const HomeFolder home;
 	while (query.GetNextRef(&ref) == B_OK) {
-		if (!ref.get_path(c.path, sizeof(c.path)) || !IsUserEventPath(c.path))
+		if (!ref.get_path(c.path, sizeof(c.path)) || !home.Holds(c.path))
 			continue;
 		// A text of at least two bytes (text and NUL).
 		const ssize_t got = query.ReadResultAttr(EVENT_ATTR_ALARM, nullptr, c.alarm,
@@ -196,20 +226,7 @@ bool SortKeyLess(const void* a, const void* b)
 
 bool IsUserEventPath(const char* path)
 {
-	if (path == nullptr)
-		return false;
-	BPath home;
-	if (find_directory(B_USER_DIRECTORY, &home) != B_OK || home.Path() == nullptr)
-		return false;
-	const char* prefix = home.Path();
-	size_t length = strlen(prefix);
-	while (length > 1 && prefix[length - 1] == '/')
-		length--;
-	if (strncmp(path, prefix, length) != 0)
-		return false;
-	// The home folder itself, or an entry below it; "/home/al" is no prefix
-	// of "/home/alice/events".
-	return path[length] == '\0' || path[length] == '/' || (length == 1 && prefix[0] == '/');
+	return HomeFolder().Holds(path);
 }
 
 bool IsUserEvent(BEntry* entry)

@@ -96,6 +96,14 @@ void CreateEventIndexes()
 	}
 }
 
+void WaitForEventIndexFills()
+{
+	BVolumeRoster roster;
+	BVolume boot;
+	if (roster.GetBootVolume(&boot) == B_OK)
+		fs_wait_for_index_fill(boot.Device());
+}
+
 bool EventIndexesExist()
 {
 	BVolumeRoster roster;

@@ -5,6 +5,7 @@
 #include "BFile.h"
 #include "BPath.h"
 #include "FindDirectory.h"
+#include "SettingsReader.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ bool OpenSettings(BFile* file, const char* name, bool write)
 	if (!GetSettingsFile(name, path, sizeof(path)))
 		return false;
 	const uint32 mode = write ? (B_READ_WRITE | B_CREATE_FILE) : B_READ_ONLY;
-	return file->SetTo(path, mode) == B_OK;
+	status_t status = file->SetTo(path, mode);
+	if (status != B_OK)
+		SettingsReader::CannotOpen(path, status);
+	return status == B_OK;
 }
 
 } // namespace
@@ -55,11 +59,11 @@ void SetWarningState(bool warn)
 
 bool GetWarningState(bool defaultValue)
 {
-	BFile file;
-	if (!OpenSettings(&file, WATCHER_SETTINGS_NAME, false))
+	char path[B_PATH_NAME_LENGTH];
+	if (!GetSettingsFile(WATCHER_SETTINGS_NAME, path, sizeof(path)))
 		return defaultValue;
 	uint8 value = 0;
-	if (file.ReadAttr(kWarnToday, B_BOOL_TYPE, 0, &value, 1) != 1)
+	if (SettingsReader::Read(path, kWarnToday, B_BOOL_TYPE, &value, 1, 1) != 1)
 		return defaultValue;
 	return value != 0;
 }
@@ -80,10 +84,14 @@ int32 PageViewValue(int32 value, bool store)
 		}
 		return 0;
 	}
-	uint8 stored = 0;
-	if (!open || file.ReadAttr(kViewMode, B_INT32_TYPE, 0, &stored, 1) != 1)
+	// One byte under the type of an int32, as it has always been stored; of
+	// a whole int32 stored by another program the first byte counts.
+	char path[B_PATH_NAME_LENGTH];
+	uint8 stored[4] = {0, 0, 0, 0};
+	if (!open || !GetSettingsFile(EDITOR_SETTINGS_NAME, path, sizeof(path))
+		|| SettingsReader::Read(path, kViewMode, B_INT32_TYPE, stored, 1, sizeof(stored)) < 1)
 		return 3;
-	return stored;
+	return stored[0];
 }
 
 int32 SGWorkspace(int32 value, bool store)
@@ -95,8 +103,11 @@ int32 SGWorkspace(int32 value, bool store)
 		file.WriteAttr(kOnWorkspace, B_INT32_TYPE, 0, &value, sizeof(value));
 		return value;
 	}
+	char path[B_PATH_NAME_LENGTH];
 	int32 stored = 0;
-	if (file.ReadAttr(kOnWorkspace, B_INT32_TYPE, 0, &stored, sizeof(stored)) == sizeof(stored))
+	if (GetSettingsFile(WATCHER_SETTINGS_NAME, path, sizeof(path))
+		&& SettingsReader::Read(path, kOnWorkspace, B_INT32_TYPE, &stored, sizeof(stored),
+			   sizeof(stored)) == ssize_t(sizeof(stored)))
 		value = stored;
 	return value;
 }

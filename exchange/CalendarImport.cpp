@@ -1,5 +1,6 @@
 #include "CalendarImport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "BFile.h"
@@ -39,7 +40,8 @@ CalendarImport::CalendarImport()
 	:
 	fImported(0),
 	fFailed(0),
-	fSkipped(0)
+	fSkipped(0),
+	fMaxEvents(kMaxEvents)
 {
 }
 
@@ -161,17 +163,21 @@ std::string CalendarImport::UniqueName(std::string name)
 	if (name.empty() || name == "." || name == "..")
 		name = "_" + name;
 	std::string candidate = name;
-	for (int32 n = 2; fNames.count(candidate) != 0; n++)
-		candidate = name + "-" + std::to_string(n);
+	int32& next = fNextSuffix[name];
+	if (next == 0)
+		next = 2;
+	while (fNames.count(candidate) != 0)
+		candidate = name + "-" + std::to_string(next++);
 	fNames.insert(candidate);
 	return candidate;
 }
 
 status_t CalendarImport::Run(const char* folder, bool moveEndToStart,
-	const std::function<void(const EventRecord&, const char* path)>& saved)
+	const std::function<void(const EventFields&, const char* path)>& saved)
 {
 	fImported = fFailed = 0;
 	fNames.clear();
+	fNextSuffix.clear();
 	fMessage.clear();
 	std::string events = folder != nullptr ? folder : "";
 	if (events.empty()) {
@@ -184,7 +190,8 @@ status_t CalendarImport::Run(const char* folder, bool moveEndToStart,
 		return status;
 	}
 
-	for (size_t number = 0; number < fEvents.size(); number++) {
+	size_t count = std::min(fEvents.size(), size_t(fMaxEvents));
+	for (size_t number = 0; number < count; number++) {
 		const Range& range = fEvents[number];
 		std::string_view text(fText.data() + range.begin, range.end - range.begin);
 		fRecord.Reset();
@@ -242,5 +249,8 @@ std::string CalendarImport::Report() const
 		+ getLabel(115);
 	if (fFailed > 0)
 		text += "\n\n" + std::to_string(fFailed) + " events could not be written.";
+	if (fEvents.size() > size_t(fMaxEvents))
+		text += "\n\nThe calendar holds " + std::to_string(fEvents.size())
+			+ " events; only the first " + std::to_string(fMaxEvents) + " were imported.";
 	return text;
 }

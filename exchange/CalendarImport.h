@@ -4,17 +4,21 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "EventRecord.h"
+#include "EventFields.h"
 #include "SupportDefs.h"
 
 class CalendarImport {
 public:
 	// Calendars larger than this are not read.
 	static const int64 kMaxSize = 64LL * 1024 * 1024;
+	// Events of one import; the ones beyond are left out, and the report
+	// says so.
+	static const int32 kMaxEvents = 10000;
 
 	CalendarImport();
 
@@ -30,13 +34,15 @@ public:
 	// moveEndToStart every event's end becomes its start. 'saved' is called
 	// after each event file is written.
 	status_t Run(const char* folder, bool moveEndToStart,
-		const std::function<void(const EventRecord&, const char* path)>& saved = nullptr);
+		const std::function<void(const EventFields&, const char* path)>& saved = nullptr);
+
+	void SetMaxEvents(int32 count) { fMaxEvents = count; }
 
 	int32 Imported() const { return fImported; }
 	int32 Failed() const { return fFailed; }
 	int32 Skipped() const { return fSkipped; }
 	// The last event read, as the form then shows it.
-	const EventRecord& LastEvent() const { return fRecord; }
+	const EventFields& LastEvent() const { return fRecord; }
 	// The text of the final alert, or of the reason nothing was imported.
 	std::string Report() const;
 	const std::string& Message() const { return fMessage; }
@@ -62,9 +68,11 @@ private:
 	std::string fPrefix;
 	std::vector<Range> fEvents;
 	std::set<std::string> fNames;
-	EventRecord fRecord;
+	std::map<std::string, int32> fNextSuffix;
+	EventFields fRecord;
 	int32 fImported;
 	int32 fFailed;
 	int32 fSkipped;
+	int32 fMaxEvents;
 	std::string fMessage;
 };

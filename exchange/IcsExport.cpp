@@ -11,7 +11,7 @@
 #include "BString.h"
 #include "Clock.h"
 #include "Errors.h"
-#include "EventRecord.h"
+#include "EventFields.h"
 #include "IcalDuration.h"
 #include "IcalText.h"
 #include "IcalTime.h"
@@ -57,7 +57,7 @@ std::string CategoryList(const std::string& text)
 
 } // namespace
 
-std::string IcsExport::Compose(const EventRecord& event)
+std::string IcsExport::Compose(const EventFields& event)
 {
 	std::string summary = event.GetField(FIELD_SUMMARY);
 	std::string description = event.Description();

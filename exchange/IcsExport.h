@@ -7,7 +7,7 @@
 #include "SupportDefs.h"
 
 class BMessage;
-class EventRecord;
+class EventFields;
 
 class IcsExport {
 public:
@@ -15,7 +15,7 @@ public:
 	// events at their local wall time (a TZID with its VTIMEZONE, or a
 	// floating time when the zone is not a database zone) and an RRULE;
 	// escaped, folded, with a UID and a DTSTAMP.
-	static std::string Compose(const EventRecord& event);
+	static std::string Compose(const EventFields& event);
 
 	// Writes "savetext" of a '4exp' message into the file "name" of the
 	// folder "directory". On failure returns false with the alert's text and

@@ -11,6 +11,7 @@
 #include "BFile.h"
 #include "BPath.h"
 #include "DbBString.h"
+#include "DictionaryFile.h"
 #include "Diagnostics.h"
 #include "FindDirectory.h"
 #include "InterfaceDefs.h"
@@ -19,38 +20,6 @@
 LxLabel* LxLabel::labelZgr = nullptr;
 
 namespace {
-
-// Dictionary lines are read in pieces of at most 254 bytes.
-const int kLineLimit = 254;
-
-// The text after the third double quote of a line, up to the next double
-// quote or the end of the line; false when the line has no third quote.
-bool TranslationOf(const char* line, std::string& translation)
-{
-	const char* p = line;
-	for (int quotes = 0; quotes < 3; quotes++) {
-		p = strchr(p, '"');
-		if (p == nullptr)
-			return false;
-		p++;
-	}
-	const char* end = strchr(p, '"');
-	translation.assign(p, end != nullptr ? size_t(end - p) : strlen(p));
-	if (translation.size() > 255)
-		translation.resize(255);
-	return true;
-}
-
-// Reads the next line piece; removes its last byte (taken as the line end).
-bool NextLine(FILE* file, char* line)
-{
-	if (fgets(line, kLineLimit + 1, file) == nullptr)
-		return false;
-	size_t length = strlen(line);
-	if (length > 0)
-		line[length - 1] = '\0';
-	return true;
-}
 
 // Case-insensitive search for 'pattern' in 'text' at a position after the first.
 bool ContainsAfterFirst(const char* text, const char* pattern)
@@ -243,22 +212,16 @@ void LxLabel::LoadLangFile(const char* path)
 		return;
 	}
 
-	char line[kLineLimit + 2];
+	char line[DictionaryFile::kLineLimit + 2];
 	std::string translation;
 	int32 count = fLabelCount < fLabelList.CountItems() ? fLabelCount : fLabelList.CountItems();
-	while (NextLine(file, line)) {
+	while (DictionaryFile::NextLine(file, line)) {
 		if (line[0] != '"')
 			continue;
-		size_t lineLength = strlen(line);
 		for (int32 i = 0; i < count; i++) {
 			char* text = static_cast<char*>(fLabelList.ItemAt(i));
-			size_t length = strlen(text);
-			// The first field is as long as the label's text, and the text
-			// occurs in the line.
-			if (length + 1 >= lineLength || line[length + 1] != '"'
-				|| strstr(line, text) == nullptr)
-				continue;
-			if (!TranslationOf(line, translation))
+			if (!DictionaryFile::IsLabelEntry(line, text)
+				|| !DictionaryFile::TranslationOf(line, &translation))
 				continue;
 			char* copy = strdup(translation.c_str());
 			if (copy == nullptr)
@@ -286,9 +249,9 @@ void LxLabel::LoadDbLangFile(const char* path)
 	if (file == nullptr)
 		return;
 
-	char line[kLineLimit + 2];
+	char line[DictionaryFile::kLineLimit + 2];
 	std::string translation;
-	while (NextLine(file, line)) {
+	while (DictionaryFile::NextLine(file, line)) {
 		if (line[0] != '"')
 			continue;
 		for (int32 i = 0; i < fDbStrList.CountItems(); i++) {
@@ -297,13 +260,8 @@ void LxLabel::LoadDbLangFile(const char* path)
 				break;
 			if (entry->translated)
 				continue;
-			BString pattern(entry->key);
-			pattern.ReplaceAll("\n", "\\n");
-			pattern.Prepend("\"");
-			pattern.Append("\"");
-			if (strstr(line, pattern.String()) == nullptr)
-				continue;
-			if (!TranslationOf(line, translation))
+			if (!DictionaryFile::IsTextEntry(line, entry->key.String())
+				|| !DictionaryFile::TranslationOf(line, &translation))
 				continue;
 			entry->value = translation.c_str();
 			entry->translated = true;

@@ -89,6 +89,7 @@ EventXWindow::~EventXWindow()
 	}
 	be_app_messenger.SendMessage(MSG_OWN_WINDOW_GONE);
 	delete fLanguages;
+	delete fOwner;
 }
 
 void EventXWindow::UpdateViewData(BMessage* message)

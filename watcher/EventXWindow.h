@@ -19,7 +19,8 @@ enum {
 
 class EventXWindow : public BWindow {
 public:
-	// owner receives the forwarded messages; prefs (owned) is made when null.
+	// owner (owned) receives the forwarded messages; prefs (owned) is made
+	// when null.
 	EventXWindow(BRect frame, BMessenger* owner, Prefs* prefs = nullptr);
 	~EventXWindow() override;
 

@@ -9,13 +9,13 @@
 #include <iterator>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BootScriptAutostart.h"
 #include "Diagnostics.h"
 #include "LaunchRefs.h"
 #include "MessageBus.h"
 #include "QtPlatformChoice.h"
-#include "ReplicantHost.h"
 #include "entry_ref.h"
 
 BApplication* be_app = nullptr;
@@ -54,6 +54,24 @@ bool valid_app_signature(const char* signature)
 uint32 app_launch_flags()
 {
 	return sLaunchFlags;
+}
+
+namespace {
+
+// Never destroyed: hooks are added from static initializers of any order.
+std::vector<app_start_hook>& start_hooks()
+{
+	static auto* hooks = new std::vector<app_start_hook>;
+	return *hooks;
+}
+
+} // namespace
+
+bool add_app_start_hook(app_start_hook hook)
+{
+	if (hook)
+		start_hooks().push_back(hook);
+	return hook != nullptr;
 }
 
 bool set_app_launch_flags(uint32 flags)
@@ -99,10 +117,11 @@ void BApplication::Init(const char* signature, status_t* error)
 			*error = status;
 		diagnostic("BApplication %s: %s", signature ? signature : "(none)", status_text(status));
 	};
-	// A program started to hold a tray item becomes the item's host here
-	// and does not return to its own main.
-	if (be_app == nullptr && ReplicantHost::Requested())
-		ReplicantHost::RunFromEnvironment();
+	// The hooks of the kits above (a program started to hold a tray item
+	// becomes the item's host there and does not return to its own main).
+	if (be_app == nullptr)
+		for (app_start_hook hook : start_hooks())
+			hook();
 	if (be_app != nullptr) {
 		fail(B_NOT_ALLOWED);
 		return;

@@ -105,3 +105,11 @@ uint32 app_launch_flags();
 bool set_app_launch_flags(uint32 flags);
 #define B_DECLARE_APP_FLAGS(flags) \
 	[[maybe_unused]] static const bool be_app_flags_declared_ = set_app_launch_flags(flags)
+
+// Layer extension: functions run at the start of the first application's
+// constructor, in the order added, before anything else of it. Kits above
+// the application kit hook themselves in here (the tray kit makes a
+// program started to hold a tray item that item's host; it does not return
+// then). Add them from a static initializer.
+using app_start_hook = void (*)();
+bool add_app_start_hook(app_start_hook hook);

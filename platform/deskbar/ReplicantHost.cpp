@@ -115,6 +115,17 @@ bool claim_item(const std::string& signature)
 
 } // namespace
 
+namespace {
+
+// The tray kit hooks itself into the start of every application: a program
+// started to hold a tray item becomes its host there.
+[[maybe_unused]] const bool kStartHooked = add_app_start_hook([] {
+	if (ReplicantHost::Requested())
+		ReplicantHost::RunFromEnvironment();
+});
+
+} // namespace
+
 bool ReplicantHost::Requested()
 {
 	const char* path = getenv(replicant::kHostVariable);

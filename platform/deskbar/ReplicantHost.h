@@ -21,9 +21,9 @@ class ReplicantHost : public BApplication {
 public:
 	~ReplicantHost() override;
 
-	// True when this process was started as a host. BApplication's
-	// constructor asks and then calls RunFromEnvironment, which never
-	// returns to the program's own main.
+	// True when this process was started as a host. A start hook of the
+	// application (add_app_start_hook) asks and then calls
+	// RunFromEnvironment, which never returns to the program's own main.
 	static bool Requested();
 	[[noreturn]] static void RunFromEnvironment();
 

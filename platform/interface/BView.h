@@ -222,7 +222,8 @@ private:
 	void _Detach();
 	void _CallDetached();
 	void _ForgetWindow();
-	void _CallAllAttached();
+	// skip: the subtree was told already (its marks are only cleared).
+	void _CallAllAttached(bool skip = false);
 	void _CallAllDetached();
 	void _ParentResized(float dx, float dy, float oldWidth, float oldHeight);
 	void _SetFrame(BRect frame, bool notify);
@@ -244,4 +245,8 @@ private:
 	// text editor, say) then gets the event as well.
 	bool fDefaultInputHandled = false;
 	std::string fToolTip;
+	// Set while AttachedToWindow runs; views it adds (below it) are attached
+	// and told AllAttached by AddChild, and skipped by the pass that follows.
+	bool fAttaching = false;
+	bool fAllAttachedDone = false;
 };

@@ -13,6 +13,7 @@
 #include "BMessenger.h"
 #include "BString.h"
 #include "BVolume.h"
+#include "Diagnostics.h"
 #include "LiveQueryWatcher.h"
 #include "QueryChecker.h"
 #include "QueryMatcher.h"
@@ -96,6 +97,8 @@ struct BQuery::Data {
 	std::unique_ptr<QueryChecker> checker;
 	// The result last returned, while its checker lives.
 	const QueryMatcher::Result* current = nullptr;
+	// An index of the predicate was being filled at Fetch.
+	bool filling = false;
 	// The reference of the folder of the entry last returned.
 	entry_ref folderRef;
 	std::string folderPath;
@@ -369,6 +372,13 @@ status_t BQuery::Fetch()
 	status = index->Candidates(*tree, &fData->candidates);
 	if (status != B_OK)
 		return status;
+	std::set<std::string> names;
+	for (QueryNode* c : comparisons)
+		if (c->attribute != "name" && names.insert(c->attribute).second
+			&& index->Filling(c->attribute)) {
+			diagnostic("query: the index %s is still being filled", c->attribute.c_str());
+			fData->filling = true;
+		}
 	fData->tree = std::move(tree);
 	fData->index = index;
 	fData->cursor = 0;
@@ -454,6 +464,11 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 	}
 	*ref = fData->folderRef;
 	return ref->set_name(path.c_str() + slash + 1);
+}
+
+bool BQuery::IndexFilling() const
+{
+	return fData->filling;
 }
 
 status_t BQuery::AddResultAttr(const char* name)

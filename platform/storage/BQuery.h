@@ -103,6 +103,9 @@ public:
 	// attributes included): B_ENTRY_NOT_FOUND when the entry has none,
 	// B_NO_INIT when it was not read.
 	status_t AddResultAttr(const char* name);
+	// True when an index the predicate uses was still being filled at
+	// Fetch: the results hold what it had recorded by then.
+	bool IndexFilling() const;
 	ssize_t ReadResultAttr(const char* name, type_code* type, void* buffer, size_t size) const;
 
 	struct Data;

@@ -8,7 +8,7 @@ namespace {
 constexpr size_t kChunk = 32;
 // How many chunks the threads may run ahead of the caller.
 constexpr size_t kAhead = 32;
-constexpr unsigned kMaxThreads = 6;
+constexpr unsigned kMaxThreads = 4;
 
 } // namespace
 
@@ -22,6 +22,7 @@ QueryChecker::QueryChecker(const QueryNode& tree, dev_t device,
 		fInline = std::make_unique<QueryMatcher>(fTree, fDevice);
 		return;
 	}
+	fCallerMatcher = std::make_unique<QueryMatcher>(fTree, fDevice);
 	fDone = std::make_unique<std::atomic<bool>[]>(fChunks);
 	for (size_t i = 0; i < fChunks; i++)
 		fDone[i] = false;
@@ -50,7 +51,6 @@ void QueryChecker::Stop()
 void QueryChecker::Work()
 {
 	QueryMatcher matcher(fTree, fDevice);
-	const std::vector<std::string>* extra = fExtra.empty() ? nullptr : &fExtra;
 	while (!fStop) {
 		size_t chunk = fNextChunk.fetch_add(1);
 		if (chunk >= fChunks)
@@ -61,14 +61,7 @@ void QueryChecker::Work()
 			if (fStop)
 				return;
 		}
-		size_t end = std::min(fCandidates.size(), (chunk + 1) * kChunk);
-		for (size_t i = chunk * kChunk; i < end; i++)
-			matcher.Check(fCandidates[i], &fResults[i], extra);
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			fDone[chunk].store(true, std::memory_order_release);
-		}
-		fChunkDone.notify_all();
+		CheckChunk(matcher, chunk);
 	}
 }
 
@@ -90,9 +83,30 @@ const QueryMatcher::Result& QueryChecker::Result(size_t i)
 		}
 		fRoom.notify_all();
 	}
-	if (!fDone[chunk].load(std::memory_order_acquire)) {
+	// While the chunk is not done the caller checks chunks itself, so a
+	// busy machine that leaves the threads waiting never leaves it idle.
+	while (!fDone[chunk].load(std::memory_order_acquire)) {
+		size_t next = fNextChunk.load();
+		if (next < fChunks && next < chunk + kAhead
+			&& fNextChunk.compare_exchange_strong(next, next + 1)) {
+			CheckChunk(*fCallerMatcher, next);
+			continue;
+		}
 		std::unique_lock<std::mutex> guard(fLock);
 		fChunkDone.wait(guard, [&] { return fDone[chunk].load(std::memory_order_acquire); });
 	}
 	return fResults[i];
+}
+
+void QueryChecker::CheckChunk(QueryMatcher& matcher, size_t chunk)
+{
+	const std::vector<std::string>* extra = fExtra.empty() ? nullptr : &fExtra;
+	size_t end = std::min(fCandidates.size(), (chunk + 1) * kChunk);
+	for (size_t i = chunk * kChunk; i < end; i++)
+		matcher.Check(fCandidates[i], &fResults[i], extra);
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fDone[chunk].store(true, std::memory_order_release);
+	}
+	fChunkDone.notify_all();
 }

@@ -1,6 +1,7 @@
 // Checks the candidates of a query against their files on a few threads of
 // its own, a bounded number of candidates ahead of the caller, who takes
-// the results in order. Every result is a live check (QueryMatcher): the
+// the results in order (and checks candidates itself while its next result
+// is not ready). Every result is a live check (QueryMatcher): the
 // threads only make the file system's latency overlap. Few candidates are
 // checked on the caller's thread.
 //
@@ -41,6 +42,7 @@ public:
 private:
 	void Work();
 	void Stop();
+	void CheckChunk(QueryMatcher& matcher, size_t chunk);
 
 	const QueryNode& fTree;
 	dev_t fDevice;
@@ -58,6 +60,8 @@ private:
 	std::condition_variable fChunkDone;
 	std::condition_variable fRoom;
 	std::vector<std::thread> fThreads;
-	// The caller's own matcher when no threads run.
+	// The caller's own matcher when no threads run, and the one it helps
+	// the threads with.
 	std::unique_ptr<QueryMatcher> fInline;
+	std::unique_ptr<QueryMatcher> fCallerMatcher;
 };

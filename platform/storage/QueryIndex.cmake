@@ -6,6 +6,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QueryMatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueryChecker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VolumeIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IndexFiller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LiveQueryWatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BQuery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fs_index.cpp)

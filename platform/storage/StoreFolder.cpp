@@ -315,9 +315,22 @@ status_t StoreFolder::Write(const std::string& bytes, std::string* hash)
 	if (bytes.size() > StoreReference::kMaxValueSize)
 		return B_BAD_VALUE;
 	// Left-overs of killed writes anywhere in the store go at the first write
-	// of each process; those of this value's folder at every write.
-	static std::once_flag everyFolder;
-	std::call_once(everyFolder, [this] { RemoveStaleTemporaries(); });
+	// of each process (a forked one too) and then every ten minutes; those
+	// of this value's folder at every write.
+	{
+		static std::mutex lock;
+		static pid_t cleanedBy = 0;
+		static time_t cleanedAt = 0;
+		std::lock_guard<std::mutex> guard(lock);
+		struct timespec monotonic;
+		clock_gettime(CLOCK_MONOTONIC, &monotonic);
+		time_t now = monotonic.tv_sec;
+		if (cleanedBy != getpid() || now - cleanedAt > 600) {
+			cleanedBy = getpid();
+			cleanedAt = now;
+			RemoveStaleTemporaries();
+		}
+	}
 
 	*hash = Sha256::Of(bytes);
 	std::string hex = Hex(*hash);

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <unordered_map>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -17,6 +18,8 @@
 
 #include "AttrReader.h"
 #include "BDirectory.h"
+#include "IndexFiller.h"
+#include "LiveQueryWatcher.h"
 #include "BNode.h"
 #include "BVolume.h"
 #include "Clock.h"
@@ -33,13 +36,33 @@ constexpr size_t kMaxRecordedValue = 4096;
 // Files recorded per transaction during a walk.
 constexpr int kWalkBatch = 2000;
 constexpr int kBusyTimeoutMs = 10000;
+// A file's change time is trusted by reindex (to skip it while unchanged)
+// only when it lies this far before the moment its values were read: a
+// change within the same tick of the file system's clock would keep it.
+constexpr int64 kTrustMarginNs = 1000000000;
+
+int64 ctime_ns(const struct stat& st)
+{
+	return int64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// The system's clock, which the file system's times come from (not the
+// program's clock, which tests pin).
+int64 system_now_ns()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_REALTIME, &now);
+	return int64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 const char* const kSchema =
 	"CREATE TABLE IF NOT EXISTS indexes("
 	"  name TEXT PRIMARY KEY, type INTEGER NOT NULL, flags INTEGER NOT NULL,"
-	"  builtin INTEGER NOT NULL DEFAULT 0, created INTEGER, modified INTEGER);"
+	"  builtin INTEGER NOT NULL DEFAULT 0, created INTEGER, modified INTEGER,"
+	"  filling INTEGER NOT NULL DEFAULT 0);"
 	"CREATE TABLE IF NOT EXISTS files("
-	"  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL);"
+	"  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+	"  ino INTEGER, ctime INTEGER);"
 	"CREATE INDEX IF NOT EXISTS files_name ON files(name);"
 	"CREATE TABLE IF NOT EXISTS attrs("
 	"  file INTEGER NOT NULL, name TEXT NOT NULL, value,"
@@ -161,6 +184,7 @@ public:
 	}
 	bool Run() { return Step() == SQLITE_DONE; }
 	int64 ColumnInt(int i) { return sqlite3_column_int64(fStmt, i); }
+	bool ColumnIsNull(int i) { return sqlite3_column_type(fStmt, i) == SQLITE_NULL; }
 	std::string ColumnText(int i)
 	{
 		const void* data = sqlite3_column_blob(fStmt, i);
@@ -490,6 +514,8 @@ VolumeIndex::VolumeIndex(dev_t device) : fDevice(device), fDb(nullptr) {}
 
 VolumeIndex::~VolumeIndex()
 {
+	// The filler works on the connection: it stops first.
+	fFiller.reset();
 	Close();
 }
 
@@ -576,9 +602,98 @@ status_t VolumeIndex::Open()
 	}
 	if (status == B_OK)
 		RestoreDefinitions();
-	if (status != B_OK)
+	if (status != B_OK) {
 		Close();
+		return status;
+	}
+	// Fills that did not end (the program ended first) start again.
+	std::vector<std::string> unfinished;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		Statement st(fDb, "SELECT name FROM indexes WHERE filling != 0");
+		while (st.Step() == SQLITE_ROW)
+			unfinished.push_back(st.ColumnText(0));
+	}
+	for (const std::string& name : unfinished)
+		Filler().Add(name);
 	return status;
+}
+
+IndexFiller& VolumeIndex::Filler()
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (!fFiller)
+		fFiller = std::make_unique<IndexFiller>(*this);
+	return *fFiller;
+}
+
+std::string VolumeIndex::OwnDataFolder() const
+{
+	return data_folder();
+}
+
+void VolumeIndex::StoreFillRows(const std::vector<IndexFiller::Row>& rows)
+{
+	if (rows.empty())
+		return;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		if (Exec("BEGIN IMMEDIATE;") != B_OK)
+			return;
+		std::map<std::string, type_code> types;
+		for (const IndexFiller::Row& row : rows) {
+			auto found = types.find(row.name);
+			if (found == types.end()) {
+				type_code type = 0;
+				// An index removed meanwhile gets no rows.
+				if (!IndexType(row.name, &type))
+					type = 0;
+				found = types.emplace(row.name, type).first;
+			}
+			if (found->second == 0)
+				continue;
+			int64 id = FileId(row.path, true);
+			// A value the layer recorded meanwhile is newer: it stays.
+			if (id >= 0)
+				WriteRow(id, row.name, found->second, row.readable ? &row.value : nullptr, false);
+		}
+		Exec("COMMIT;");
+	}
+	// Live queries of this program look again at what the fill added.
+	LiveQueryWatcher::NoteLocalChange(nullptr, "");
+}
+
+void VolumeIndex::FinishFill(const std::set<std::string>& names)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	if (Exec("BEGIN IMMEDIATE;") != B_OK)
+		return;
+	for (const std::string& name : names) {
+		Statement st(fDb, "UPDATE indexes SET filling = 0 WHERE name = ?");
+		st.Text(1, name);
+		st.Run();
+		Touch(name);
+	}
+	Exec("COMMIT;");
+}
+
+bool VolumeIndex::Filling(const std::string& name)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
+	Statement st(fDb, "SELECT filling FROM indexes WHERE name = ?");
+	st.Text(1, name);
+	return st.Step() == SQLITE_ROW && st.ColumnInt(0) != 0;
+}
+
+void VolumeIndex::WaitForFills()
+{
+	IndexFiller* filler;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fLock);
+		filler = fFiller.get();
+	}
+	if (filler)
+		filler->Wait();
 }
 
 // #pragma mark - index definitions
@@ -725,6 +840,31 @@ status_t VolumeIndex::OpenAt(const std::string& path)
 		Exec("ROLLBACK;");
 		return status;
 	}
+	{
+		// An index of an older version gets the columns of the recorded state.
+		bool hasCtime = false;
+		{
+			Statement columns(fDb, "PRAGMA table_info(files);");
+			while (columns.Step() == SQLITE_ROW)
+				hasCtime = hasCtime || columns.ColumnText(1) == "ctime";
+		}
+		bool hasFilling = false;
+		{
+			Statement columns(fDb, "PRAGMA table_info(indexes);");
+			while (columns.Step() == SQLITE_ROW)
+				hasFilling = hasFilling || columns.ColumnText(1) == "filling";
+		}
+		if ((!hasCtime
+				&& (Exec("ALTER TABLE files ADD COLUMN ino INTEGER;") != B_OK
+					|| Exec("ALTER TABLE files ADD COLUMN ctime INTEGER;") != B_OK))
+			|| (!hasFilling
+				&& Exec("ALTER TABLE indexes ADD COLUMN filling INTEGER NOT NULL DEFAULT 0;")
+					!= B_OK)) {
+			status_t status = failed();
+			Exec("ROLLBACK;");
+			return status;
+		}
+	}
 	int64 now = real_time_clock();
 	for (const char* name : {"name", "BEOS:TYPE"}) {
 		Statement st(fDb,
@@ -799,8 +939,8 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	}
 	int64 now = real_time_clock();
 	Statement st(fDb,
-		"INSERT INTO indexes(name, type, flags, builtin, created, modified)"
-		" VALUES(?, ?, ?, 0, ?, ?)");
+		"INSERT INTO indexes(name, type, flags, builtin, created, modified, filling)"
+		" VALUES(?, ?, ?, 0, ?, ?, 1)");
 	st.Text(1, name);
 	st.Int(2, type);
 	st.Int(3, flags);
@@ -813,11 +953,8 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	SaveDefinitions();
 	if (Exec("COMMIT;") != B_OK)
 		return B_ERROR;
-	std::string root = FillRoot();
-	if (!root.empty()) {
-		std::string attr(name);
-		Walk(root, nullptr, &attr);
-	}
+	// Filled on the filler's thread; the index is usable at once.
+	Filler().Add(name);
 	return B_OK;
 }
 
@@ -935,7 +1072,7 @@ status_t VolumeIndex::WriteValue(int64 fileId, const std::string& path, const st
 }
 
 status_t VolumeIndex::WriteRow(int64 fileId, const std::string& attr, type_code indexType,
-	const QueryAttrValue* stored)
+	const QueryAttrValue* stored, bool replace)
 {
 	Binding value;
 	bool known = false;
@@ -956,7 +1093,8 @@ status_t VolumeIndex::WriteRow(int64 fileId, const std::string& attr, type_code 
 			}
 		}
 	}
-	Statement st(fDb, "INSERT OR REPLACE INTO attrs(file, name, value) VALUES(?, ?, ?)");
+	Statement st(fDb, replace ? "INSERT OR REPLACE INTO attrs(file, name, value) VALUES(?, ?, ?)"
+		: "INSERT OR IGNORE INTO attrs(file, name, value) VALUES(?, ?, ?)");
 	st.Int(1, fileId);
 	st.Text(2, attr);
 	if (!known)
@@ -970,10 +1108,14 @@ status_t VolumeIndex::WriteRow(int64 fileId, const std::string& attr, type_code 
 	return st.Run() ? B_OK : B_ERROR;
 }
 
-status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown)
+status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown,
+	const struct stat* known)
 {
+	const int64 started = system_now_ns();
 	struct stat st;
-	if (lstat(path.c_str(), &st) != 0) {
+	if (known) {
+		st = *known;
+	} else if (lstat(path.c_str(), &st) != 0) {
 		Forget(path);
 		return B_ENTRY_NOT_FOUND;
 	}
@@ -1032,6 +1174,20 @@ status_t VolumeIndex::RecordFileLocked(const std::string& path, bool onlyIfKnown
 		if (read != B_ENTRY_NOT_FOUND)
 			WriteRow(id, found->first, found->second, read == B_OK ? &value : nullptr);
 	}
+	// The state the values were read in: inode and change time, when the
+	// file did not change meanwhile and the time is old enough to be told
+	// from any later change.
+	struct stat after;
+	bool steady = lstat(path.c_str(), &after) == 0 && after.st_ino == st.st_ino
+		&& ctime_ns(after) == ctime_ns(st) && ctime_ns(st) < started - kTrustMarginNs;
+	Statement stamp(fDb, "UPDATE files SET ino = ?, ctime = ? WHERE id = ?");
+	stamp.Int(1, int64(st.st_ino));
+	if (steady)
+		stamp.Int(2, ctime_ns(st));
+	else
+		stamp.Null(2);
+	stamp.Int(3, id);
+	stamp.Run();
 	return B_OK;
 }
 
@@ -1065,7 +1221,7 @@ void VolumeIndex::Forget(const std::string& path)
 	files.Run();
 }
 
-status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::string* onlyAttr)
+status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* recordedFiles)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
 	// The layer's own data (the index, the attribute value store) is not
@@ -1073,36 +1229,32 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, const std::str
 	std::string skip = data_folder();
 	int32 recorded = 0;
 	int inBatch = 0;
-	// With onlyAttr (the fill of a new index) only that attribute is read
-	// and recorded.
-	type_code onlyType = 0;
-	if (onlyAttr && !IndexType(*onlyAttr, &onlyType))
-		return B_ENTRY_NOT_FOUND;
 	bool failed = false;
 	auto record = [&](const std::string& path, bool isFile) {
-		if (onlyAttr) {
-			// One read of the attribute; a file that carries it gets its row
-			// (and its file row when new).
-			QueryAttrValue value;
-			bool gone = false;
-			status_t read = AttrReader::Read(path.c_str(), onlyAttr->c_str(), &value.type,
-				&value.data, &gone);
-			if (read == B_ENTRY_NOT_FOUND || gone)
+		// A reindex skips an entry whose inode and change time are those
+		// its values were read at.
+		struct stat st;
+		const struct stat* known = nullptr;
+		if (recordedFiles) {
+			if (lstat(path.c_str(), &st) != 0 || st.st_dev != fDevice)
 				return;
-			int64 id = FileId(path, true);
-			status_t status = id < 0 ? B_ERROR
-				: WriteRow(id, *onlyAttr, onlyType, read == B_OK ? &value : nullptr);
-			if (status == B_OK && isFile)
-				recorded++;
-			else if (status == B_ERROR)
-				failed = true;
-		} else {
-			status_t status = RecordFileLocked(path, false);
-			if (status == B_OK && isFile)
-				recorded++;
-			else if (status == B_ERROR)
-				failed = true;
+			known = &st;
+			auto found = recordedFiles->find(path);
+			if (found != recordedFiles->end()) {
+				found->second.seen = true;
+				if (found->second.ctime >= 0 && found->second.ino == int64(st.st_ino)
+					&& found->second.ctime == ctime_ns(st)) {
+					if (isFile)
+						recorded++;
+					return;
+				}
+			}
 		}
+		status_t status = RecordFileLocked(path, false, known);
+		if (status == B_OK && isFile)
+			recorded++;
+		else if (status == B_ERROR)
+			failed = true;
 		if (++inBatch >= kWalkBatch) {
 			inBatch = 0;
 			if (Exec("COMMIT;") != B_OK || Exec("BEGIN IMMEDIATE;") != B_OK)
@@ -1161,29 +1313,61 @@ status_t VolumeIndex::Reindex(const std::string& path, int32* count)
 			*count = 0;
 		return B_ENTRY_NOT_FOUND;
 	}
-	// Forget what is recorded below path and no longer there.
-	std::vector<std::string> gone;
+	// What is recorded at and below path, with the state it was read in.
+	RecordedMap recordedFiles;
 	{
 		std::string lower, upper;
 		subtree_bounds(path, &lower, &upper);
-		Statement known(fDb, "SELECT path FROM files WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+		Statement known(fDb,
+			"SELECT path, ino, ctime FROM files WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
 		known.Text(1, path);
 		known.Text(2, lower);
 		known.Text(3, upper);
 		while (known.Step() == SQLITE_ROW) {
-			std::string p = known.ColumnText(0);
-			struct stat pst;
-			if (lstat(p.c_str(), &pst) != 0 || pst.st_dev != fDevice)
-				gone.push_back(p);
+			Recorded entry;
+			entry.ino = known.ColumnInt(1);
+			entry.ctime = known.ColumnIsNull(2) ? -1 : known.ColumnInt(2);
+			recordedFiles.emplace(known.ColumnText(0), entry);
 		}
 	}
-	if (!gone.empty() && Exec("BEGIN IMMEDIATE;") == B_OK) {
-		for (const std::string& p : gone)
-			Forget(p);
-		Exec("COMMIT;");
+	if (!S_ISDIR(st.st_mode)) {
+		// A file: what was recorded below it (as a folder) is gone.
+		std::vector<std::string> gone;
+		for (const auto& [recordedPath, entry] : recordedFiles)
+			if (recordedPath != path)
+				gone.push_back(recordedPath);
+		if (!gone.empty() && Exec("BEGIN IMMEDIATE;") == B_OK) {
+			for (const std::string& p : gone)
+				Forget(p);
+			Exec("COMMIT;");
+		}
 	}
-	if (S_ISDIR(st.st_mode))
-		return Walk(path, count, nullptr);
+	if (S_ISDIR(st.st_mode)) {
+		size_t skippedBefore = fSkipped.size();
+		status_t status = Walk(path, count, &recordedFiles);
+		// The walk marked every entry it met; the others are gone, except
+		// those of folders it could not read and of the layer's own data.
+		std::vector<std::string> keep(fSkipped.begin() + skippedBefore, fSkipped.end());
+		keep.push_back(data_folder());
+		auto kept = [&](const std::string& p) {
+			for (const std::string& folder : keep)
+				if (!folder.empty() && (p == folder
+						|| (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0
+							&& p[folder.size()] == '/')))
+					return true;
+			return false;
+		};
+		std::vector<std::string> gone;
+		for (const auto& [recordedPath, entry] : recordedFiles)
+			if (!entry.seen && !kept(recordedPath))
+				gone.push_back(recordedPath);
+		if (!gone.empty() && Exec("BEGIN IMMEDIATE;") == B_OK) {
+			for (const std::string& p : gone)
+				Forget(p);
+			Exec("COMMIT;");
+		}
+		return status;
+	}
 	status_t status = RecordFile(path);
 	if (count)
 		*count = status == B_OK ? 1 : 0;

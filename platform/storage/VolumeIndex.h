@@ -11,11 +11,14 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <sys/types.h>
 #include <vector>
 
 #include "SupportDefs.h"
+#include "IndexFiller.h"
 #include "fs_index.h"
 
 class QueryNode;
@@ -40,7 +43,17 @@ public:
 	// The folder the first fill of a new index walks.
 	std::string FillRoot() const;
 
+	// A new index is filled on a thread of its own (see IndexFiller).
 	status_t CreateIndex(const char* name, uint32 type, uint32 flags);
+	// True while the index is being filled (by any program).
+	bool Filling(const std::string& name);
+	// Waits until the fills this program started are done.
+	void WaitForFills();
+	// For the filler: the layer's own data folder (not walked), a batch of
+	// what it found, and the end of the fills of names.
+	std::string OwnDataFolder() const;
+	void StoreFillRows(const std::vector<IndexFiller::Row>& rows);
+	void FinishFill(const std::set<std::string>& names);
 	status_t RemoveIndex(const char* name);
 	status_t StatIndex(const char* name, index_info* info);
 	status_t IndexNames(std::vector<std::string>* names);
@@ -89,15 +102,28 @@ private:
 	status_t OpenAt(const std::string& path);
 	void Close();
 	status_t Exec(const char* sql);
-	status_t RecordFileLocked(const std::string& path, bool onlyIfKnown);
+	// known: the entry's lstat when the caller has it.
+	status_t RecordFileLocked(const std::string& path, bool onlyIfKnown,
+		const struct stat* known = nullptr);
 	int64 FileId(const std::string& path, bool create);
 	status_t WriteValue(int64 fileId, const std::string& path, const std::string& attr,
 		type_code indexType);
 	// Writes the row of one attribute's value (stored null: present, value
-	// not kept).
+	// not kept); without replace a row already there stays.
 	status_t WriteRow(int64 fileId, const std::string& attr, type_code indexType,
-		const struct QueryAttrValue* stored);
-	status_t Walk(const std::string& root, int32* count, const std::string* onlyAttr);
+		const struct QueryAttrValue* stored, bool replace = true);
+	IndexFiller& Filler();
+	// A recorded entry as a reindex finds it: the state its values were read
+	// in (ctime -1: not to be trusted) and whether the walk met it.
+	struct Recorded {
+		int64 ino = 0;
+		int64 ctime = -1;
+		bool seen = false;
+	};
+	using RecordedMap = std::unordered_map<std::string, Recorded>;
+	// Records the entries at and below root; with recordedFiles (a
+	// reindex) unchanged entries are skipped and every entry met is marked.
+	status_t Walk(const std::string& root, int32* count, RecordedMap* recordedFiles = nullptr);
 	void Touch(const std::string& indexName);
 
 	status_t RestoreDefinitions();
@@ -109,4 +135,5 @@ private:
 	std::string fFailure;
 	std::vector<std::string> fSkipped;
 	std::recursive_mutex fLock;
+	std::unique_ptr<IndexFiller> fFiller;
 };

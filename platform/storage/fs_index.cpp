@@ -11,6 +11,15 @@ status_t fs_create_index(dev_t device, const char* name, uint32 type, uint32 fla
 	return index ? index->CreateIndex(name, type, flags) : B_ERROR;
 }
 
+status_t fs_wait_for_index_fill(dev_t device)
+{
+	VolumeIndex* index = VolumeIndex::ForDevice(device);
+	if (!index)
+		return B_ERROR;
+	index->WaitForFills();
+	return B_OK;
+}
+
 status_t fs_remove_index(dev_t device, const char* name)
 {
 	VolumeIndex* index = VolumeIndex::ForDevice(device);

@@ -24,9 +24,15 @@ struct index_info {
 // B_DOUBLE_TYPE or B_TIME_TYPE, and fills it from the files of the volume
 // under the home folder that carry the attribute (the home folder is the
 // part of a volume the layer works in; a volume that does not hold it is
-// walked from its mount point).
+// walked from its mount point). The fill runs on a thread of its own, in
+// batches; the index can be used at once (a query during the fill finds
+// what is recorded so far, see BQuery::IndexFilling). A fill that a
+// program's end cut short starts again when the index is next opened.
 // An existing index is left unchanged: B_FILE_EXISTS.
 status_t fs_create_index(dev_t device, const char* name, uint32 type, uint32 flags);
+// Layer extension: waits until the fills of new indexes this program
+// started on the volume are done.
+status_t fs_wait_for_index_fill(dev_t device);
 // B_ENTRY_NOT_FOUND for an unknown index; "name" and "BEOS:TYPE" stay
 // (B_NOT_ALLOWED).
 status_t fs_remove_index(dev_t device, const char* name);

@@ -14,24 +14,26 @@ namespace {
 
 std::mutex sLock;
 
-// Zones made once per name: building a QTimeZone reads its tz file.
+const size_t kMaxCached = 64;
+
+// Zones made once per name (building a QTimeZone reads its tz file); names
+// that are no zone are not kept, and the cache stays small whatever names
+// calendars bring.
 const QTimeZone* Zone(const std::string& name)
 {
-	static std::map<std::string, QTimeZone*> zones;
+	static std::map<std::string, QTimeZone> zones;
 	auto found = zones.find(name);
 	if (found != zones.end())
-		return found->second;
-	QTimeZone* zone = nullptr;
+		return &found->second;
 	QByteArray id(name.c_str());
-	if (!name.empty() && QTimeZone::isTimeZoneIdAvailable(id)) {
-		zone = new QTimeZone(id);
-		if (!zone->isValid()) {
-			delete zone;
-			zone = nullptr;
-		}
-	}
-	zones[name] = zone;
-	return zone;
+	if (name.empty() || name.size() > 128 || !QTimeZone::isTimeZoneIdAvailable(id))
+		return nullptr;
+	QTimeZone zone(id);
+	if (!zone.isValid())
+		return nullptr;
+	if (zones.size() >= kMaxCached)
+		zones.clear();
+	return &zones.emplace(name, zone).first->second;
 }
 
 bool Known(const std::string& name)

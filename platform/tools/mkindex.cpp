@@ -69,5 +69,7 @@ int main(int argc, char** argv)
 		fprintf(stderr, "mkindex: cannot make the index %s: %s\n", name, status_text(status));
 		return 1;
 	}
+	// The tool ends once the index holds what the files carry.
+	fs_wait_for_index_fill(volume.Device());
 	return 0;
 }

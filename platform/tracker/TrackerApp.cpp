@@ -28,8 +28,15 @@ void TrackerApp::ArgvReceived(int32 argc, char** argv)
 	BMessage* message = CurrentMessage();
 	if (message)
 		message->FindString("cwd", &cwd);
-	for (int32 i = 1; i < argc; i++)
+	// "--" ends the options; every argument after it is a path.
+	bool pathsOnly = false;
+	for (int32 i = 1; i < argc; i++) {
+		if (!pathsOnly && strcmp(argv[i], "--") == 0) {
+			pathsOnly = true;
+			continue;
+		}
 		Open(argv[i], cwd);
+	}
 	QuitWhenIdle();
 }
 
@@ -75,8 +82,11 @@ void TrackerApp::Open(const char* path, const char* workingFolder)
 	TrackerOpener::Result result = fOpener.Open(path, workingFolder);
 	diagnostic("Tracker: %s -> action %d, %s\n", path, int(result.action),
 		status_text(result.status));
-	if (result.action == TrackerOpener::kNothing)
+	if (result.action == TrackerOpener::kNothing) {
+		fOpenFailed = true;
+		fprintf(stderr, "Tracker: cannot open %s (%s)\n", path, result.report.c_str());
 		Report(result.report);
+	}
 }
 
 status_t TrackerApp::ShowQuery(const char* path)
@@ -102,11 +112,9 @@ status_t TrackerApp::ShowQuery(const char* path)
 void TrackerApp::Report(const std::string& text)
 {
 	diagnostic("Tracker: %s\n", text.c_str());
-	if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-		// Nobody could close a box there; the report goes to the error output.
-		fprintf(stderr, "Tracker: %s\n", text.c_str());
+	// Nobody could close a box offscreen; there the error output is all.
+	if (QGuiApplication::platformName() == QLatin1String("offscreen"))
 		return;
-	}
 	BAlert* alert = new BAlert("Tracker", text.c_str(), "OK", nullptr, nullptr,
 		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	fReports++;

@@ -24,6 +24,9 @@ public:
 
 	enum { kReportClosed = 'tRPC' };
 
+	// True when a path given to this process could not be opened.
+	bool OpenFailed() const { return fOpenFailed; }
+
 private:
 	void Open(const char* path, const char* workingFolder);
 	status_t ShowQuery(const char* path);
@@ -34,4 +37,5 @@ private:
 	std::vector<QueryWindow*> fWindows;
 	int32 fReports = 0;
 	bool fReady = false;
+	bool fOpenFailed = false;
 };

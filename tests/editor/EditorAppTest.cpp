@@ -232,7 +232,12 @@ TEST_F(EditorAppTest, TheSameFileTwiceKeepsOneWindow)
 	EXPECT_EQ(EventWindows().size(), 1u);
 	entry_ref ref;
 	BEntry(event.c_str()).GetRef(&ref);
-	EXPECT_NE(fApp->FindWindow(ref), nullptr);
+	ASSERT_NE(fApp->FindWindow(ref), nullptr);
+	// A file just opened has nothing to save.
+	TEventWindow* window = fApp->FindWindow(ref);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_FALSE(window->Form()->CheckSave());
+	window->Unlock();
 }
 
 TEST_F(EditorAppTest, WindowsCascadeAndStartAgainAtTheTop)
@@ -576,6 +581,19 @@ TEST_F(EditorAppTest, RendersTheFormAndTheOverview)
 		ASSERT_TRUE(window->Lock());
 		EXPECT_EQ(render_window_to_png(window, OutputPath(mode.second).c_str()), B_OK);
 		window->Unlock();
+	}
+}
+
+TEST_F(EditorAppTest, MailAndLinkRequestsWithoutTheirTextAreRefused)
+{
+	AlertAnswers alerts;
+	Start();
+	for (uint32 what : {uint32('EAIL'), uint32('IURL')}) {
+		alerts.seen.clear();
+		BMessage request(what);
+		fApp->MessageReceived(&request);
+		test_process_events();
+		EXPECT_EQ(alerts.seen, (std::vector<std::string>{"|bad source !"}));
 	}
 }
 

@@ -28,6 +28,7 @@
 #include "InterfaceDefs.h"
 #include "InterfaceTesting.h"
 #include "RecurrenceRules.h"
+#include "TDWindow.h"
 #include "TEventView.h"
 #include "TStatusView.h"
 #include "TTextControl.h"
@@ -42,8 +43,11 @@ int64 At(int year, int month, int day, int hour, int minute = 0)
 	return LocalTime(year, month, day, hour, minute);
 }
 
-// Tuesday, 10 March 2026, 10:00.
-const int64 kNow = LocalTime(2026, 3, 10, 10, 0);
+// Tuesday, 10 March 2026, 10:00, in the zone of the test.
+int64 Now()
+{
+	return LocalTime(2026, 3, 10, 10, 0);
+}
 
 std::string Bytes(const char* text)
 {
@@ -105,7 +109,7 @@ protected:
 
 	bool Shown(BView* view) { return view != nullptr && !view->IsHidden(); }
 
-	ClockGuard fClock{kNow};
+	ClockGuard fClock{Now()};
 	FormWindow* fWindow = nullptr;
 };
 
@@ -613,8 +617,8 @@ TEST_F(EventFormTest, RefusedAttributeIsReported)
 {
 	std::string path = WriteEvent({.name = "Big", .summary = "Before", .description = "short",
 		.alarm = "PT5M", .start = At(2026, 3, 11, 10), .end = At(2026, 3, 11, 11)});
-	// A description too large for the file's attributes goes to the value
-	// store, which cannot take it either.
+	// A description larger than any file system takes as an attribute value
+	// (64 KiB) goes to the value store, which cannot take it either.
 	std::string store = AttrStore::Folder();
 	std::filesystem::create_directories(store);
 	Unchangeable lockedStore(store);
@@ -622,7 +626,7 @@ TEST_F(EventFormTest, RefusedAttributeIsReported)
 		GTEST_SKIP() << "no way to make a folder unchangeable here (chattr)";
 	TEventView* form = Open(path);
 	form->Field(FORM_SUMMARY)->SetText("After");
-	form->DescriptionView()->SetText(std::string(20000, 'x').c_str());
+	form->DescriptionView()->SetText(std::string(70000, 'x').c_str());
 	TakeAlerts();
 	EXPECT_NE(form->Save(), B_OK);
 
@@ -651,7 +655,7 @@ TEST_F(EventFormTest, NewFileSavesIntoIt)
 	std::map<std::string, ToolAttr> file = ReadWithTools(path);
 	EXPECT_EQ(file[EVENT_ATTR_SUMMARY].bytes, Bytes("Fresh"));
 	EXPECT_EQ(file[EVENT_ATTR_ALARM].bytes, Bytes("None"));
-	EXPECT_EQ(file[EVENT_ATTR_TSTART].bytes, TimeBytes(kNow));
+	EXPECT_EQ(file[EVENT_ATTR_TSTART].bytes, TimeBytes(Now()));
 }
 
 TEST_F(EventFormTest, ClosingRecordsTheAlarmState)
@@ -662,4 +666,151 @@ TEST_F(EventFormTest, ClosingRecordsTheAlarmState)
 	CloseForm(fWindow);
 	fWindow = nullptr;
 	EXPECT_EQ(ReadWithTools(path)[EVENT_ATTR_WARN].bytes, Bytes("OOPS"));
+}
+
+TEST_F(EventFormTest, LinksAndAttendeesFollowTheDescription)
+{
+	std::string path = WriteEvent({.name = "Links", .description = "plain",
+		.start = At(2026, 3, 11, 9)});
+	TEventView* form = Open(path);
+	EXPECT_FALSE(Shown(form->UrlButton()));
+	test_click(fWindow, CenterOf(form->DescriptionView()));
+	test_type(fWindow, " http://example.org ATTENDEE");
+	// The release of a key without a character runs the checks.
+	test_key_down(fWindow, 0xFD);
+	test_key_up(fWindow, 0xFD);
+	test_process_events();
+	EXPECT_TRUE(form->HasUrl());
+	EXPECT_TRUE(form->HasAttendees());
+	EXPECT_TRUE(Shown(form->UrlButton()));
+	EXPECT_TRUE(Shown(form->MailButton()));
+	EXPECT_STREQ(form->ExtendedFlags(), "-U-M--");
+	EXPECT_FALSE(form->TextSelected());
+
+	// A selection in the description runs them as well.
+	form->DescriptionView()->SetText("no link left");
+	form->DescriptionView()->Select(0, 2);
+	EXPECT_TRUE(form->TextSelected());
+	EXPECT_FALSE(Shown(form->UrlButton()));
+	EXPECT_FALSE(Shown(form->MailButton()));
+	EXPECT_STREQ(form->ExtendedFlags(), "-u-m--");
+	form->DescriptionView()->Select(0, 0);
+	form->Field(FORM_LOCATION)->TextView()->SetText("Hall");
+	form->Field(FORM_LOCATION)->TextView()->Select(0, 2);
+	EXPECT_TRUE(form->TextSelected());
+
+	// Select-all selects the focused field's text.
+	form->Field(FORM_LOCATION)->TextView()->Select(0, 0);
+	form->Field(FORM_LOCATION)->TextView()->MakeFocus(true);
+	Post(FORM_SELECT_ALL);
+	int32 start = 0, end = 0;
+	form->Field(FORM_LOCATION)->TextView()->GetSelection(&start, &end);
+	EXPECT_EQ(start, 0);
+	EXPECT_EQ(end, 4);
+}
+
+TEST_F(EventFormTest, DateOrderChangesTheTextsAndTheSetting)
+{
+	controls_test::SetStoredDateOrder(0);
+	std::string path = WriteEvent({.name = "Order", .alarm = "Rule", .rule = "D1 07:00  #",
+		.start = At(2026, 3, 12, 9, 30), .end = At(2026, 3, 12, 11)});
+	TEventView* form = Open(path);
+	Post(FORM_DATE_ORDER_1);
+	EXPECT_EQ(form->DateOrder(), 1);
+	EXPECT_EQ(Datum::fDFormat, 1);
+	EXPECT_EQ(GetGlobalDateFormat(), 1);
+	EXPECT_STREQ(form->GetField(FORM_START), "03/12/2026 09:30");
+	EXPECT_STREQ(form->GetField(FORM_END), "03/12/2026 11:00");
+	EXPECT_FALSE(form->CheckSave());
+	// The wheel follows the order: the day sits at offset 3.
+	TTextControl* start = form->Field(FORM_START);
+	start->TextView()->MakeFocus(true);
+	start->TextView()->Select(3, 5);
+	test_wheel(fWindow, CenterOf(start), 0, -1);
+	test_process_events();
+	EXPECT_STREQ(start->Text(), "03/13/2026 09:30");
+	EXPECT_EQ(form->StartValue()->fTime, int32(At(2026, 3, 13, 9, 30)));
+	Post(FORM_DATE_ORDER_2);
+	EXPECT_STREQ(form->GetField(FORM_START), "13.03.2026 09:30");
+	Post(FORM_DATE_ORDER_0);
+	EXPECT_STREQ(form->GetField(FORM_START), "2026.03.13 09:30");
+	EXPECT_EQ(GetGlobalDateFormat(), 0);
+}
+
+TEST_F(EventFormTest, LabelsFollowTheLanguage)
+{
+	TEventView* form = Open();
+	controls_test::UseLanguage("de");
+	form->LanguageChanged();
+	EXPECT_STREQ(form->Field(FORM_START)->Label(), "Beginn");
+	EXPECT_STREQ(form->Field(FORM_END)->Label(), "Ende");
+	EXPECT_STREQ(form->Field(FORM_SUMMARY)->Label(), "Titel");
+	EXPECT_STREQ(form->Field(FORM_DESCRIPTION)->Label(), "Beschreibung");
+	controls_test::UseLanguage("en");
+}
+
+TEST_F(EventFormTest, AlarmCheckAlert)
+{
+	TEventView* form = Open();
+	TakeAlerts();
+	form->AlertCheckFirst(false);
+	EXPECT_TRUE(TakeAlerts().empty());
+	form->AlertCheckFirst(true);
+	std::vector<Alert> alerts = TakeAlerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].text, " No Alarming!");
+	EXPECT_EQ(alerts[0].button, "Nice");
+	PickFromMenuField(fWindow, dynamic_cast<BMenuField*>(form->FindView("alarm")), 3);
+	form->AlertCheckFirst(false);
+	alerts = TakeAlerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].text, "20260310T100000\n <>\n2026/03/10 10:00\nPT15M");
+	EXPECT_EQ(alerts[0].button, "Darn");
+}
+
+TEST_F(EventFormTest, SkipSavesAMissedEvent)
+{
+	std::string path = WriteEvent({.name = "Missed", .summary = "Call", .alarm = "PT15M",
+		.warn = "OOPS", .start = At(2026, 3, 9, 14), .end = At(2026, 3, 9, 15),
+		.next = At(2026, 3, 9, 13, 45)});
+	TEventView* form = Open(path);
+	EXPECT_TRUE(controls_test::ColorsMatchExactly(make_color(250, 140, 140, 100), StripColor()));
+	EXPECT_STREQ(StripText("fSV"), "..Event is gone");
+	EXPECT_EQ(std::string(StripText("fTs")).rfind("OOPS : Mon.  09.Mar.2026  13:45", 0), 0u)
+		<< StripText("fTs");
+	BView* skip = form->FindView("clLo");
+	ASSERT_TRUE(Shown(skip));
+	form->Field(FORM_SUMMARY)->SetText("Call back");
+	test_click(fWindow, CenterOf(skip));
+	test_process_events();
+	EXPECT_EQ(ReadWithTools(path)[EVENT_ATTR_SUMMARY].bytes, Bytes("Call back"));
+	EXPECT_FALSE(form->CheckSave());
+	EXPECT_STREQ(StripText("fTs"), "wait");
+	EXPECT_FALSE(Shown(skip));
+}
+
+TEST_F(EventFormTest, DatePickedInTheStartFieldRecalculates)
+{
+	std::string path = WriteEvent({.name = "Picked", .alarm = "PT1H",
+		.start = At(2026, 3, 12, 9, 30), .end = At(2026, 3, 12, 11)});
+	TEventView* form = Open(path);
+	ASSERT_EQ(form->AlarmState(), 2);
+	TTextControl* start = form->Field(FORM_START);
+	test_click(fWindow, CenterOf(start));
+	test_process_events();
+	TDWindow* picker = start->OpenPicker();
+	ASSERT_NE(picker, nullptr);
+	// The day has the focus: two days back, then Enter.
+	for (uint32 key : {uint32(B_DOWN_ARROW), uint32(B_DOWN_ARROW), uint32(B_ENTER)}) {
+		test_key_down(picker, key);
+		test_key_up(picker, key);
+		test_process_events();
+	}
+	test_process_events();
+	EXPECT_EQ(start->OpenPicker(), nullptr);
+	EXPECT_STREQ(start->Text(), "2026/03/10 09:30");
+	EXPECT_EQ(form->StartValue()->fTime, int32(At(2026, 3, 10, 9, 30)));
+	// Today at 09:30 with an hour's lead has passed.
+	EXPECT_EQ(form->AlarmState(), 3);
+	EXPECT_TRUE(form->IsModified());
 }

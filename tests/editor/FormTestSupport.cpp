@@ -170,6 +170,9 @@ void FormWindow::MessageReceived(BMessage* message)
 		case FORM_DATE_SET:
 		case FORM_END_TO_START:
 		case FORM_RULE_NOTE:
+		case FORM_DATE_ORDER_0:
+		case FORM_DATE_ORDER_1:
+		case FORM_DATE_ORDER_2:
 			fForm->MessageReceived(message);
 			break;
 		case FORM_ADD_GROUP: {

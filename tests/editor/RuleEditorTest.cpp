@@ -36,8 +36,11 @@ int64 At(int year, int month, int day, int hour, int minute = 0)
 	return LocalTime(year, month, day, hour, minute);
 }
 
-// Tuesday, 10 March 2026, 10:00.
-const int64 kNow = LocalTime(2026, 3, 10, 10, 0);
+// Tuesday, 10 March 2026, 10:00, in the zone of the test.
+int64 Now()
+{
+	return LocalTime(2026, 3, 10, 10, 0);
+}
 
 int64 NextOccurrence(const char* rule)
 {
@@ -135,7 +138,7 @@ public:
 		return BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
 	}
 
-	ClockGuard fClock{kNow};
+	ClockGuard fClock{Now()};
 	FormWindow* fWindow = nullptr;
 	TEventView* fForm = nullptr;
 };
@@ -171,6 +174,15 @@ TEST_F(RuleEditorTest, NewRuleOpensOnTheEventsDay)
 	EXPECT_FALSE(fForm->StatusView()->IsHidden());
 	EXPECT_FALSE(fForm->Field(FORM_LOCATION)->IsHidden());
 	EXPECT_EQ(NextOccurrence(fForm->RuleText()), At(2026, 12, 24, 11, 30));
+	// The strip shows the new rule's next occurrence.
+	ASSERT_NE(fForm->StatusView()->NextOccurrence(), nullptr);
+	EXPECT_EQ(fForm->StatusView()->NextOccurrence()->fTime, int32(At(2026, 12, 24, 11, 30)));
+	EXPECT_EQ(fForm->StatusView()->State(), 4);
+	EXPECT_EQ(fForm->StatusView()->Kind(), 0);
+	// A recalculation leaves the strip without a rule kind.
+	fWindow->PostMessage(FORM_START_ENTER, fForm);
+	test_process_events();
+	EXPECT_EQ(fForm->StatusView()->Kind(), 5);
 }
 
 TEST_F(RuleEditorTest, EachKindGivesItsRuleAndItsOccurrences)

@@ -6,9 +6,9 @@
 #include "PlainImport.h"
 #include "TestEnvironment.h"
 
-EventRecord MakeEvent(const EventSpec& spec)
+EventFields MakeEvent(const EventSpec& spec)
 {
-	EventRecord event;
+	EventFields event;
 	event.SetField(FIELD_SUMMARY, spec.summary, true);
 	event.SetField(FIELD_DESCRIPTION, spec.description, true);
 	event.SetDescriptionText(spec.description);
@@ -31,16 +31,16 @@ EventRecord MakeEvent(const EventSpec& spec)
 	return event;
 }
 
-EventRecord ImportText(const std::string& text)
+EventFields ImportText(const std::string& text)
 {
-	EventRecord event;
+	EventFields event;
 	PlainImport import(&event);
 	import.Load(text);
 	import.Run();
 	return event;
 }
 
-std::string Difference(const EventRecord& expected, const EventRecord& actual)
+std::string Difference(const EventFields& expected, const EventFields& actual)
 {
 	static const char* kNames[] = {"summary", "description holder", "group", "start text",
 		"end text", "location", "categories"};

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "EventRecord.h"
+#include "EventFields.h"
 
 struct EventSpec {
 	const char* summary = "";
@@ -19,11 +19,11 @@ struct EventSpec {
 };
 
 // The record the form would hold for the spec.
-EventRecord MakeEvent(const EventSpec& spec);
+EventFields MakeEvent(const EventSpec& spec);
 // The record the plain-text import makes of a text.
-EventRecord ImportText(const std::string& text);
+EventFields ImportText(const std::string& text);
 // "" when equal, else the first field that differs with both values.
-std::string Difference(const EventRecord& expected, const EventRecord& actual);
+std::string Difference(const EventFields& expected, const EventFields& actual);
 
 // A folder below the test home, emptied.
 std::string FreshFolder(const char* name);

@@ -108,7 +108,7 @@ std::vector<ExportSample> WriteExportSamples(const std::string& folder)
 	std::string json = "[\n";
 	ClockGuard clock(1790000000);
 	for (const Case& item : cases) {
-		EventRecord event = MakeEvent(item.spec);
+		EventFields event = MakeEvent(item.spec);
 		ExportSample sample;
 		sample.file = item.file;
 		sample.summary = item.spec.summary;

@@ -31,7 +31,7 @@ std::string Event(const std::string& lines)
 
 TEST(PlainImport, LinkInTheSummaryMovesToTheDescription)
 {
-	EventRecord event = ImportText(Event("SUMMARY:Meeting <http://example.org/a b>\r\n"
+	EventFields event = ImportText(Event("SUMMARY:Meeting <http://example.org/a b>\r\n"
 		"DTSTART:20260105T080000Z\r\n"));
 	EXPECT_EQ("Meeting ", event.GetField(FIELD_SUMMARY));
 	EXPECT_EQ("\n <http://example.org/ab>\n", event.Description());
@@ -62,7 +62,7 @@ TEST(PlainImport, TriggersGiveTheLeadRoundedUpToAChoice)
 		{"duration_only", "DURATION:PT3H", "PT3H"},
 	};
 	for (const TriggerCase& item : cases) {
-		EventRecord event = ImportText(Event("DTSTART:20260105T080000Z\r\n"
+		EventFields event = ImportText(Event("DTSTART:20260105T080000Z\r\n"
 			"DTEND:20260105T090000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
 			+ std::string(item.trigger) + "\r\nEND:VALARM\r\n"));
 		EXPECT_EQ(item.alarm, event.Alarm()) << item.name;
@@ -72,7 +72,7 @@ TEST(PlainImport, TriggersGiveTheLeadRoundedUpToAChoice)
 
 TEST(PlainImport, NoAlarmGivesNone)
 {
-	EventRecord event = ImportText(Event("DTSTART:20260105T080000Z\r\nDURATION:PT1H\r\n"));
+	EventFields event = ImportText(Event("DTSTART:20260105T080000Z\r\nDURATION:PT1H\r\n"));
 	EXPECT_EQ("None", event.Alarm());
 	EXPECT_EQ(int32(Utc(2026, 1, 5, 9, 0)), event.EndValue());
 }
@@ -115,7 +115,7 @@ TEST(PlainImport, RrulesOfTheFourKindsBecomeRuleTexts)
 		{"garbage", "FREQ=;;==", ""},
 	};
 	for (const RuleCase& item : cases) {
-		EventRecord event = ImportText(Event("DTSTART:20260305T142000\r\nRRULE:"
+		EventFields event = ImportText(Event("DTSTART:20260305T142000\r\nRRULE:"
 			+ std::string(item.rrule) + "\r\n"));
 		EXPECT_EQ(item.rule, event.Rule()) << item.name;
 		bool rule = item.rule[0] != '\0';
@@ -126,7 +126,7 @@ TEST(PlainImport, RrulesOfTheFourKindsBecomeRuleTexts)
 
 TEST(PlainImport, QuotedPrintableTextIsDecoded)
 {
-	EventRecord event = ImportText(Data("vcalendar.vcs"));
+	EventFields event = ImportText(Data("vcalendar.vcs"));
 	EXPECT_EQ("Grüße", event.GetField(FIELD_SUMMARY));
 	EXPECT_EQ("Grüße aus Köln\nzweite Zeile\ndritte Zeile\n\nATTENDEE;\neva@example.org\n",
 		event.Description());
@@ -140,14 +140,14 @@ TEST(PlainImport, QuotedPrintableTextIsDecoded)
 
 TEST(PlainImport, AttendeesWithCrlfLineEndsFormTheBlock)
 {
-	EventRecord event = ImportText(Event("DESCRIPTION:Notes\r\n"
+	EventFields event = ImportText(Event("DESCRIPTION:Notes\r\n"
 		"ATTENDEE;CN=A:MAILTO:a@example.org\r\nATTENDEE;CN=B:mailto:b@example.org\r\n"));
 	EXPECT_EQ("Notes\n\nATTENDEE;\na@example.org\nb@example.org\n", event.Description());
 }
 
 TEST(PlainImport, DateValuesAreThatDayAtMidnight)
 {
-	EventRecord event = ImportText(Event("DTSTART;VALUE=DATE:20080105\r\n"
+	EventFields event = ImportText(Event("DTSTART;VALUE=DATE:20080105\r\n"
 		"DTEND;VALUE=DATE:20080105\r\n"));
 	EXPECT_EQ(int32(LocalTime(2008, 1, 5)), event.EndValue());
 	EXPECT_EQ(int32(LocalTime(2008, 1, 5)), event.StartValue());
@@ -175,7 +175,7 @@ TEST(PlainImport, TimesInUtcInAZoneOrFloating)
 		{"unknown_zone", "DTSTART;TZID=Mars/Olympus:20260329T013000", -1},
 	};
 	for (const TimeCase& item : cases) {
-		EventRecord event = ImportText(Event(std::string(item.line) + "\r\n"));
+		EventFields event = ImportText(Event(std::string(item.line) + "\r\n"));
 		int64 expected = item.utc >= 0 ? item.utc : LocalTime(2026, 3, 29, 1, 30);
 		EXPECT_EQ(int32(expected), event.StartValue()) << item.name;
 		EXPECT_EQ(event.StartValue(), event.EndValue()) << item.name;
@@ -184,7 +184,7 @@ TEST(PlainImport, TimesInUtcInAZoneOrFloating)
 
 TEST(PlainImport, ThunderbirdEventKeepsOrganizerAndAttendeesOutOfTheSummary)
 {
-	EventRecord event = ImportText(Data("thunderbird.ics"));
+	EventFields event = ImportText(Data("thunderbird.ics"));
 	EXPECT_EQ("Project kickoff", event.GetField(FIELD_SUMMARY));
 	EXPECT_EQ("Agenda:\n1. Goals, scope\n2. Plan; dates\nSee the wiki for more."
 		"\n\nATTENDEE;\nbob@example.com\ncarla@example.net\n", event.Description());
@@ -199,7 +199,7 @@ TEST(PlainImport, ThunderbirdEventKeepsOrganizerAndAttendeesOutOfTheSummary)
 
 TEST(PlainImport, GoogleEventInUtcWithTheLongTriggerForm)
 {
-	EventRecord event = ImportText(Data("google.ics"));
+	EventFields event = ImportText(Data("google.ics"));
 	EXPECT_EQ("Handover", event.GetField(FIELD_SUMMARY));
 	EXPECT_EQ("Night shift handover\n\nATTENDEE;\ndora@example.org\n", event.Description());
 	EXPECT_EQ("", event.GetField(FIELD_LOCATION));
@@ -209,7 +209,7 @@ TEST(PlainImport, GoogleEventInUtcWithTheLongTriggerForm)
 
 TEST(PlainImport, PlainTextWithKeywordLines)
 {
-	EventRecord event = ImportText("SUMMARY:Dentist\nDESCRIPTION:Bring card\\nand money\n"
+	EventFields event = ImportText("SUMMARY:Dentist\nDESCRIPTION:Bring card\\nand money\n"
 		"DTSTART:20260105T080000\nDTEND:20260105T083000\nLOCATION:Main st 4\n"
 		"TRIGGER:PT15M\n");
 	EXPECT_EQ("Dentist", event.GetField(FIELD_SUMMARY));
@@ -221,7 +221,7 @@ TEST(PlainImport, PlainTextWithKeywordLines)
 
 TEST(PlainImport, MissingKeywordsLeaveTheFieldsAlone)
 {
-	EventRecord event;
+	EventFields event;
 	event.SetField(FIELD_LOCATION, "kept", true);
 	PlainImport import(&event);
 	import.Load("SUMMARY:Only a summary\n");

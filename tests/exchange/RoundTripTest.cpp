@@ -117,9 +117,9 @@ TEST(RoundTrip, EveryKindOnTheClockChangeDaysComesBackEqual)
 			EventSpec spec = kind.spec;
 			spec.start = moment.start;
 			spec.end = moment.end;
-			EventRecord event = MakeEvent(spec);
+			EventFields event = MakeEvent(spec);
 			std::string text = IcsExport::Compose(event);
-			EventRecord back = ImportText(text);
+			EventFields back = ImportText(text);
 			EXPECT_EQ("", Difference(event, back))
 				<< kind.name << " at " << moment.name << " in " << getenv("TZ") << "\n" << text;
 		}
@@ -130,7 +130,7 @@ TEST(RoundTrip, ExportOfAnImportIsStable)
 {
 	EventSpec spec = Kinds()[0].spec;
 	spec.start = "2026.10.25 02:30";
-	EventRecord event = MakeEvent(spec);
+	EventFields event = MakeEvent(spec);
 	ClockGuard clock(1790000000);
 	std::string first = IcsExport::Compose(event);
 	std::string second = IcsExport::Compose(ImportText(first));

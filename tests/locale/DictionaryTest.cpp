@@ -63,7 +63,8 @@ TEST_P(ShippedDictionary, TranslatesEveryLabel)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedDictionary, testing::Values("deDE", "frFR"));
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedDictionary, testing::Values("deDE", "frFR"),
+	[](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(DictionaryFolder, LiesBesideTheExecutable)
 {

@@ -126,7 +126,8 @@ protected:
 	}
 	EventXWindow* Open()
 	{
-		fWindow = new ProbeWindow(fMessenger, &fGone);
+		// The window owns the messenger it is given.
+		fWindow = new ProbeWindow(new BMessenger(*fMessenger), &fGone);
 		test_process_events();
 		return fWindow;
 	}

@@ -28,6 +28,7 @@
 #include "BMimeType.h"
 #include "Clock.h"
 #include "EventFixture.h"
+#include "EventQueries.h"
 #include "EventType.h"
 #include "LanguageSettings.h"
 #include "MessageBus.h"
@@ -556,6 +557,41 @@ TEST_F(VigilbarOnDisplay, MenuItemsDoWhatTheirMessagesSay)
 	if (WaitFor([&]() { return MenuAt(x, y); }))
 		fSession.Run({"import", "-window", "root", OutputPath("vigilbar-menu-german.png")});
 	fSession.Run({"xdotool", "key", "Escape"});
+}
+
+// The pixels of the icon's count box.
+std::vector<unsigned char> BoxPixels(const Screenshot& shot)
+{
+	std::vector<unsigned char> pixels;
+	int l, t, r, b;
+	if (!IconBox(shot, &l, &t, &r, &b))
+		return pixels;
+	for (int y = t; y <= b; y++)
+		for (int x = l; x <= r; x++)
+			for (int c = 0; c < 3; c++)
+				pixels.push_back(shot.rgb[size_t(y * shot.width + x) * 3 + c]);
+	return pixels;
+}
+
+TEST_F(VigilbarOnDisplay, QueriesAndRescanFromTheMenu)
+{
+	CreateSavedQueries();
+	ASSERT_TRUE(Install());
+	// Warn, and Active of "Open Query": their query windows in Tracker.
+	Choose(4);
+	EXPECT_TRUE(WaitFor([&]() { return FindWindow("^Ev_Warn$"); }));
+	Choose(5, 1);
+	EXPECT_TRUE(WaitFor([&]() { return FindWindow("^Ev_Aktiv$"); }));
+
+	// ReScan Events: an event made since the start shows in the count.
+	Screenshot before;
+	ASSERT_TRUE(fSession.Capture(&before));
+	MakeEvent({.name = "New today", .alarm = "PT5M", .start = real_time_clock() + 3600});
+	Choose(3);
+	EXPECT_TRUE(WaitFor([&]() {
+		Screenshot after;
+		return fSession.Capture(&after) && BoxPixels(after) != BoxPixels(before);
+	})) << "the count did not change";
 }
 
 TEST_F(VigilbarOnDisplay, OtherProgramsReachTheReplicant)

@@ -70,6 +70,10 @@ SyscallCount::~SyscallCount()
 
 bool SyscallCount::Available()
 {
+	// AGENDO_BENCH_NO_STRACE=1 leaves the counting out (for profiling).
+	const char* off = getenv("AGENDO_BENCH_NO_STRACE");
+	if (off != nullptr && off[0] != '\0' && off[0] != '0')
+		return false;
 	return access("/usr/bin/strace", X_OK) == 0;
 }
 

@@ -1,8 +1,8 @@
 // Speed of the event form: building and showing a window that holds the
-// form on a loaded event, and saving the event, with 100 and with 1,000
-// other events in the home folder (the Group and Categorie menus are built
-// from all of them). Prints milliseconds per form (the best of several
-// runs). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says
+// form on a loaded event, saving the event, and building its Group and
+// Categorie menus from all events (what the window does when its menus
+// open), with 100 and with 1,000 other events in the home folder. Prints
+// milliseconds per form (the best of several runs). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says
 // otherwise. Usage: FormBench [ROUNDS]
 #include <cstdio>
 #include <cstdlib>
@@ -70,14 +70,15 @@ void WriteEvent(const std::string& path, int index, int32 now)
 struct Figures {
 	double showMs;
 	double saveMs;
+	double menusMs;
 };
 
 // One form: build and show (until its events are handled), save, close.
 Figures Measure(const entry_ref& ref, int rounds, int32* saveCounter)
 {
-	double bestShow = 1e30, bestSave = 1e30;
+	double bestShow = 1e30, bestSave = 1e30, bestMenus = 1e30;
 	for (int run = 0; run < bench_support::kRuns; run++) {
-		double show = 0, save = 0;
+		double show = 0, save = 0, menus = 0;
 		for (int i = 0; i < rounds; i++) {
 			entry_ref fileRef = ref;
 			bigtime_t start = system_time();
@@ -96,6 +97,9 @@ Figures Measure(const entry_ref& ref, int rounds, int32* saveCounter)
 			start = system_time();
 			status_t status = form->Save();
 			save += double(system_time() - start);
+			start = system_time();
+			form->BuildGroupMenu();
+			menus += double(system_time() - start);
 			window->Unlock();
 			if (status != B_OK) {
 				fprintf(stderr, "save failed: %s\n", strerror(-status));
@@ -109,8 +113,10 @@ Figures Measure(const entry_ref& ref, int rounds, int32* saveCounter)
 			bestShow = show / rounds;
 		if (save / rounds < bestSave)
 			bestSave = save / rounds;
+		if (menus / rounds < bestMenus)
+			bestMenus = menus / rounds;
 	}
-	return Figures{bestShow / 1000, bestSave / 1000};
+	return Figures{bestShow / 1000, bestSave / 1000, bestMenus / 1000};
 }
 
 } // namespace
@@ -139,7 +145,7 @@ int main(int argc, char** argv)
 	}
 
 	printf("event form, %d forms per run, best of %d runs\n", rounds, bench_support::kRuns);
-	printf("%8s  %14s  %10s\n", "events", "build+show ms", "save ms");
+	printf("%8s  %14s  %10s  %10s\n", "events", "build+show ms", "save ms", "menus ms");
 	int made = 1;
 	int32 saves = 0;
 	for (int count : {100, 1000}) {
@@ -158,7 +164,8 @@ int main(int argc, char** argv)
 			fprintf(stderr, "the form did not save: summary \"%s\"\n", stored);
 			return 1;
 		}
-		printf("%8d  %14.2f  %10.2f\n", count, figures.showMs, figures.saveMs);
+		printf("%8d  %14.2f  %10.2f  %10.2f\n", count, figures.showMs, figures.saveMs,
+			figures.menusMs);
 	}
 	return 0;
 }

@@ -3,7 +3,7 @@
 // files (made through the storage kit, so the index is written through) and
 // 100,000 other files (made plainly, then recorded with one reindex), the
 // alarm-scan predicate, best of several runs of each, and their ratio.
-//   QueryBench [EVENTS [OTHERS]]
+//   QueryBench [--keep] [EVENTS [OTHERS]] | --again ROOT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,11 +219,52 @@ void Figure(const char* name, double seconds, double floor, double walk, const c
 
 } // namespace
 
+// QueryBench --again ROOT: the query and its floor once more on the home a
+// --keep run left at ROOT.
+int Again(const std::string& root)
+{
+	const std::string home = root + "/home";
+	setenv("HOME", home.c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+	setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+	setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+	BVolumeRoster roster;
+	BVolume volume;
+	if (roster.GetBootVolume(&volume) != B_OK)
+		return 1;
+	double best = 1e9, bestFetch = 1e9, floor = 1e9;
+	int found = 0;
+	std::vector<std::string> matches = QueryPaths(volume.Device(), kPredicate);
+	for (int run = 0; run < kRuns; run++) {
+		bigtime_t start = system_time();
+		double fetch;
+		found = QueryOnce(volume.Device(), &fetch);
+		best = std::min(best, SecondsSince(start));
+		bestFetch = std::min(bestFetch, fetch);
+		floor = std::min(floor, PredicateFloor(matches));
+	}
+	printf("query: %d files, %.1f ms (Fetch %.1f ms); floor %.1f ms\n", found, best * 1e3,
+		bestFetch * 1e3, floor * 1e3);
+	return 0;
+}
+
 int main(int argc, char** argv)
 {
+	if (argc > 2 && strcmp(argv[1], "--again") == 0)
+		return Again(argv[2]);
+	// QueryBench [--keep] [EVENTS [OTHERS]]: --keep leaves the home in place.
+	bool keep = argc > 1 && strcmp(argv[1], "--keep") == 0;
+	if (keep) {
+		argc--;
+		argv++;
+	}
 	int events = argc > 1 ? atoi(argv[1]) : 10000;
 	int others = argc > 2 ? atoi(argv[2]) : 100000;
 	bench_support::TempHome temp("agendo-querybench");
+	if (keep)
+		temp.Keep();
 	const std::string home = temp.Home();
 	BVolumeRoster roster;
 	BVolume volume;
@@ -251,8 +292,10 @@ int main(int argc, char** argv)
 
 	start = system_time();
 	fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
-	printf("first fill of a new index (EVENT:Summary, %d files carry it): %.2f s\n", events,
-		SecondsSince(start));
+	double held = SecondsSince(start);
+	fs_wait_for_index_fill(device);
+	printf("first fill of a new index (EVENT:Summary, %d files carry it): %.2f s (the caller"
+		" waited %.1f ms)\n", events, SecondsSince(start), held * 1e3);
 
 	double bestQuery = 1e9, bestWalk = 1e9, bestFetch = 1e9;
 	int queryFound = 0, walkFound = 0, visited = 0;
@@ -310,13 +353,37 @@ int main(int argc, char** argv)
 	}
 	// The first fill and a reindex of the whole home once more, now that
 	// every file is recorded.
-	fs_remove_index(device, "EVENT:Summary");
-	start = system_time();
-	fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
-	double fill = SecondsSince(start);
-	start = system_time();
-	fs_reindex(home.c_str(), &recorded);
-	double reindex = SecondsSince(start);
+	// Best of the runs, each with the system calls counted in a run of its
+	// own.
+	double fill = 1e9, fillHeld = 1e9, reindex = 1e9;
+	for (int run = 0; run < kRuns; run++) {
+		fs_remove_index(device, "EVENT:Summary");
+		start = system_time();
+		fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
+		fillHeld = std::min(fillHeld, SecondsSince(start));
+		fs_wait_for_index_fill(device);
+		fill = std::min(fill, SecondsSince(start));
+		start = system_time();
+		fs_reindex(home.c_str(), &recorded);
+		reindex = std::min(reindex, SecondsSince(start));
+	}
+	int walked = 0;
+	PlainWalk(home, [&](const std::string&) { walked++; });
+	long fillCalls = -1, reindexCalls = -1;
+	{
+		bench_support::SyscallCount count;
+		fs_remove_index(device, "EVENT:Summary");
+		if (count.Start()) {
+			fs_create_index(device, "EVENT:Summary", B_STRING_TYPE, 0);
+			fs_wait_for_index_fill(device);
+			fillCalls = count.Stop();
+		}
+		fs_wait_for_index_fill(device);
+		if (count.Start()) {
+			fs_reindex(home.c_str(), &recorded);
+			reindexCalls = count.Stop();
+		}
+	}
 
 	printf("\n%-34s %12s  %14s  %14s  %12s\n", "figure (best of runs)", "time", "floor",
 		"ratio", "walk ratio");
@@ -327,7 +394,11 @@ int main(int argc, char** argv)
 	printf("  Fetch alone: %.1f ms; live check: %.2f us a file\n", bestFetch * 1e3,
 		(bestQuery - bestFetch) * 1e6 / std::max(1, queryFound));
 	Figure("first fill of a new index", fill, fillFloor, plainWalk, "<= 0.35 s");
+	printf("  the caller of fs_create_index waited %.2f ms; system calls %.2f a file\n",
+		fillHeld * 1e3, double(fillCalls) / std::max(1, walked));
 	Figure("reindex of the whole home", reindex, reindexFloor, plainWalk, "<= 0.5 s");
+	printf("  system calls %.2f a file (%d files)\n", double(reindexCalls) / std::max(1, walked),
+		walked);
 
 	bench_support::SyscallCount count;
 	if (count.Start()) {

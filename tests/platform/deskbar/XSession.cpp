@@ -369,6 +369,26 @@ bool XSession::SavePicture(const std::string& path)
 	return Run({"import", "-display", fDisplay, "-window", "root", path}) == 0;
 }
 
+pid_t XSession::Launch(const std::vector<std::string>& argv)
+{
+	return Spawn(argv);
+}
+
+bool XSession::Ended(pid_t pid, int* status)
+{
+	int value = 0;
+	if (pid <= 0 || waitpid(pid, &value, WNOHANG) != pid)
+		return false;
+	if (status != nullptr)
+		*status = WIFEXITED(value) ? WEXITSTATUS(value) : -1;
+	return true;
+}
+
+void XSession::EndProgram(pid_t* pid)
+{
+	End(pid);
+}
+
 bool XSession::Capture(Screenshot* shot)
 {
 	std::string ppm;

@@ -49,6 +49,14 @@ public:
 	// Writes the screen into a PNG file (kept as test output).
 	bool SavePicture(const std::string& path);
 
+	// Starts a program that keeps running (its output goes to the log of the
+	// test root); -1 when it cannot be started.
+	pid_t Launch(const std::vector<std::string>& argv);
+	// Whether a launched program has ended (its exit status in *status).
+	bool Ended(pid_t pid, int* status = nullptr);
+	// Ends a launched program (SIGTERM, then SIGKILL after 5 s).
+	void EndProgram(pid_t* pid);
+
 private:
 	void SaveVariable(const char* name);
 

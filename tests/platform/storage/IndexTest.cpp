@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AttrStore.h"
 #include "BEntry.h"
 #include "BFile.h"
 #include "BNode.h"
@@ -18,6 +20,7 @@
 #include "BQuery.h"
 #include "BString.h"
 #include "BVolume.h"
+#include "Clock.h"
 #include "LiveQueryWatcher.h"
 #include "QueryParser.h"
 #include "QueryTestSupport.h"
@@ -70,6 +73,7 @@ TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
 	SetStringOutside(folder + "/other", "TEST:Fill", "no");
 	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), std::set<std::string>{});
 	ASSERT_EQ(fs_create_index(BootDevice(), "TEST:Fill", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_wait_for_index_fill(BootDevice()), B_OK);
 	EXPECT_EQ(RunQuery("TEST:Fill==yes", folder), (std::set<std::string>{"outside", "through_layer"}));
 	index_info info;
 	ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
@@ -82,6 +86,65 @@ TEST(Index, FirstFillRecordsFilesMadeBeforeTheIndex)
 		ASSERT_EQ(fs_stat_index(BootDevice(), "TEST:Fill", &info), B_OK);
 		EXPECT_EQ(info.modification_time, time_t(2000000000));
 	}
+}
+
+// The fill of a new index runs beside its users: a query during it finds
+// what is recorded so far and says so; writes through the layer meanwhile
+// are kept; indexes made together are filled; a fill cut short by the end
+// of a program starts again when the index is next opened.
+TEST(Index, FillRunsBesideQueriesAndResumes)
+{
+	const dev_t device = BootDevice();
+	std::string folder = MakeFolder("background");
+	const int kFiles = 3000;
+	std::set<std::string> all;
+	for (int i = 0; i < kFiles; i++) {
+		std::string name = "f" + std::to_string(i);
+		CreateOutside(folder + "/" + name);
+		SetStringOutside(folder + "/" + name, "TEST:Bg", "yes");
+		SetStringOutside(folder + "/" + name, "TEST:Bg2", "yes");
+		all.insert(name);
+	}
+	ASSERT_EQ(fs_create_index(device, "TEST:Bg", B_STRING_TYPE, 0), B_OK);
+	ASSERT_EQ(fs_create_index(device, "TEST:Bg2", B_STRING_TYPE, 0), B_OK);
+	WriteString(folder + "/f7", "TEST:Bg", "late");
+	{
+		BVolume volume(device);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("TEST:Bg==yes");
+		ASSERT_EQ(query.Fetch(), B_OK);
+		EXPECT_TRUE(query.IndexFilling());
+		BEntry entry;
+		while (query.GetNextEntry(&entry) == B_OK) {
+			std::string path = entry.EntryPath();
+			EXPECT_TRUE(all.count(path.substr(folder.size() + 1))) << path;
+		}
+	}
+	ASSERT_EQ(fs_wait_for_index_fill(device), B_OK);
+	std::set<std::string> yes = all;
+	yes.erase("f7");
+	EXPECT_EQ(RunQuery("TEST:Bg==yes", folder), yes);
+	EXPECT_EQ(RunQuery("TEST:Bg==late", folder), std::set<std::string>{"f7"});
+	EXPECT_EQ(RunQuery("TEST:Bg2==yes", folder), all);
+	{
+		BVolume volume(device);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("TEST:Bg2==yes");
+		ASSERT_EQ(query.Fetch(), B_OK);
+		EXPECT_FALSE(query.IndexFilling());
+	}
+
+	// Cut short: the program's index closes during the fill; the next
+	// opening fills it again.
+	for (int i = 0; i < kFiles; i += 1000)
+		SetStringOutside(folder + "/f" + std::to_string(i), "TEST:Bg3", "yes");
+	ASSERT_EQ(fs_create_index(device, "TEST:Bg3", B_STRING_TYPE, 0), B_OK);
+	VolumeIndex::CloseAll();
+	ASSERT_EQ(fs_wait_for_index_fill(device), B_OK);
+	EXPECT_EQ(RunQuery("TEST:Bg3==yes", folder),
+		(std::set<std::string>{"f0", "f1000", "f2000"}));
 }
 
 TEST(Index, NumericAndTimeIndexesCompareNumbers)
@@ -407,7 +470,9 @@ TEST(Index, DamagedDatabaseKeepsTheIndexesTheUserMade)
 	index_info info;
 	ASSERT_EQ(fs_stat_index(device, "TEST:KeptNumber", &info), B_OK);
 	EXPECT_EQ(info.type, uint32(B_INT32_TYPE));
-	// Restored indexes are filled again from the files.
+	// Restored indexes are filled again from the files (the fill the tool
+	// started goes on in the next program that opens the index).
+	ASSERT_EQ(fs_wait_for_index_fill(device), B_OK);
 	EXPECT_EQ(RunQuery("TEST:Kept==yes", folder),
 		(std::set<std::string>{"tagged"}));
 }
@@ -590,4 +655,39 @@ TEST(IndexTools, ImpossibleDatesAreRefusedByName)
 	EXPECT_EQ(found.exit, 0) << found.err;
 	EXPECT_EQ(found.out, file + "\n");
 	EXPECT_EQ(RunTool("query", {"TEST:When<'2025-03-14 09:29:59'"}).out, "");
+}
+
+// reindex --collect-store removes the store files no file names any more,
+// once they are an hour old, and keeps every one a file still names.
+TEST(IndexTools, ReindexCollectsUnreferencedStoreFiles)
+{
+	std::string folder = MakeFolder("collected");
+	std::string file = folder + "/ev";
+	ASSERT_TRUE(testenv::WriteFile(file, ""));
+	std::string dropped(30000, 'd');
+	std::string kept(30000, 'k');
+	BNode node(file.c_str());
+	ASSERT_GT(node.WriteAttr("gone", B_RAW_TYPE, 0, dropped.data(), dropped.size()), 0);
+	ASSERT_GT(node.WriteAttr("kept", B_RAW_TYPE, 0, kept.data(), kept.size()), 0);
+	ASSERT_EQ(node.RemoveAttr("gone"), B_OK);
+	auto stored = [](const std::string& value) {
+		std::string hex = AttrStore::Hex(AttrStore::Sha256(value));
+		return AttrStore::Folder() + "/" + hex.substr(0, 2) + "/" + hex;
+	};
+	// Young store files stay: a writer may not have named its file yet.
+	ToolResult young = RunTool("reindex", {"--collect-store", folder});
+	EXPECT_EQ(young.exit, 0) << young.err;
+	struct stat st;
+	EXPECT_EQ(stat(stored(dropped).c_str(), &st), 0);
+	struct timespec old[2] = {{real_time_clock() - 7200, 0}, {real_time_clock() - 7200, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, stored(dropped).c_str(), old, 0), 0);
+	ASSERT_EQ(utimensat(AT_FDCWD, stored(kept).c_str(), old, 0), 0);
+	ToolResult collected = RunTool("reindex", {"-v", "--collect-store", folder});
+	EXPECT_EQ(collected.exit, 0) << collected.err;
+	EXPECT_NE(collected.out.find("store: 1 files removed"), std::string::npos) << collected.out;
+	EXPECT_NE(stat(stored(dropped).c_str(), &st), 0);
+	EXPECT_EQ(stat(stored(kept).c_str(), &st), 0);
+	std::string back(kept.size(), '\0');
+	EXPECT_EQ(node.ReadAttr("kept", B_RAW_TYPE, 0, back.data(), back.size()), ssize_t(kept.size()));
+	EXPECT_EQ(back, kept);
 }

@@ -439,3 +439,51 @@ TEST_F(OutsideChanges, ManyCandidatesAreEachCheckedAsTheyAreNow)
 	EXPECT_EQ(RunQuery("name==ev0", fFolder), (std::set<std::string>{"f0/ev0"}));
 	EXPECT_EQ(query.CountEntries(), int32(expected.size()));
 }
+
+// Reindex skips an entry whose inode and change time are those its values
+// were read at; everything changed, replaced or removed is seen.
+TEST_F(OutsideChanges, ReindexSkipsOnlyUnchangedFiles)
+{
+	for (const char* name : {"same", "changed", "removed", "replaced", "fresh"}) {
+		CreateOutside(fFolder + "/" + name);
+		SetStringOutside(fFolder + "/" + name, "BEOS:TYPE", kEvent);
+		SetStringOutside(fFolder + "/" + name, "EVENT:Alarm", "None");
+	}
+	// Old enough change times are trusted by the next reindex.
+	usleep(1100000);
+	int32 count = 0;
+	ASSERT_EQ(fs_reindex(fFolder.c_str(), &count), B_OK);
+	EXPECT_EQ(count, 5);
+	EXPECT_EQ(Idle(), (std::set<std::string>{"changed", "fresh", "removed", "replaced", "same"}));
+
+	SetStringOutside(fFolder + "/changed", "EVENT:Alarm", "Rule");
+	ASSERT_EQ(unlink((fFolder + "/removed").c_str()), 0);
+	std::string other = fFolder + "/replacement";
+	CreateOutside(other);
+	SetStringOutside(other, "BEOS:TYPE", kEvent);
+	SetStringOutside(other, "EVENT:Alarm", "Rule");
+	ASSERT_EQ(rename(other.c_str(), (fFolder + "/replaced").c_str()), 0);
+	ASSERT_EQ(fs_reindex(fFolder.c_str(), &count), B_OK);
+	EXPECT_EQ(count, 4);
+	EXPECT_EQ(Rules(), (std::set<std::string>{"changed", "replaced"}));
+	EXPECT_EQ(Idle(), (std::set<std::string>{"fresh", "same"}));
+	EXPECT_EQ(RunQuery("name==removed", fFolder), std::set<std::string>{});
+
+	// Recorded within the margin of its change time: not trusted, so a
+	// change in the same tick is still picked up.
+	SetStringOutside(fFolder + "/fresh", "EVENT:Alarm", "PT5M");
+	ASSERT_EQ(fs_reindex(fFolder.c_str()), B_OK);
+	SetStringOutside(fFolder + "/fresh", "EVENT:Alarm", "Rule");
+	ASSERT_EQ(fs_reindex(fFolder.c_str()), B_OK);
+	EXPECT_EQ(Rules(), (std::set<std::string>{"changed", "fresh", "replaced"}));
+
+	// A folder that became a file: what was recorded below it goes.
+	std::string sub = fFolder + "/sub";
+	ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+	MakeEvent(sub + "/inner", kEvent, "Rule", "wait", "-u-m--");
+	ASSERT_EQ(unlink((sub + "/inner").c_str()), 0);
+	ASSERT_EQ(rmdir(sub.c_str()), 0);
+	CreateOutside(sub);
+	ASSERT_EQ(fs_reindex(sub.c_str()), B_OK);
+	EXPECT_EQ(RunQuery("name==inner", fFolder), std::set<std::string>{});
+}

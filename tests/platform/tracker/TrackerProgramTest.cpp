@@ -3,8 +3,10 @@
 // it stays, and a second "Tracker PATH" goes to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -154,3 +156,93 @@ TEST_F(TrackerProgramTest, ASecondTrackerHandsItsPathToTheRunningOne)
 }
 
 } // namespace
+
+namespace {
+
+struct TrackerRun {
+	int exit;
+	std::string out;
+	std::string err;
+};
+
+// Runs Tracker with arguments and changes to the environment (NAME=VALUE
+// sets, NAME alone removes), capturing its output.
+TrackerRun RunTracker(const std::vector<std::string>& args,
+	const std::vector<std::string>& envChanges = {})
+{
+	static int counter = 0;
+	std::string base = testenv::Root() + "/tracker-run-" + std::to_string(counter++);
+	std::string program = TrackerPath();
+	std::vector<std::string> env;
+	for (char** e = environ; *e; e++) {
+		std::string entry = *e;
+		bool changed = false;
+		for (const std::string& change : envChanges) {
+			std::string name = change.substr(0, change.find('='));
+			if (entry.compare(0, name.size() + 1, name + "=") == 0)
+				changed = true;
+		}
+		if (!changed)
+			env.push_back(entry);
+	}
+	for (const std::string& change : envChanges) {
+		if (change.find('=') != std::string::npos)
+			env.push_back(change);
+	}
+	std::vector<char*> envp;
+	for (std::string& e : env)
+		envp.push_back(e.data());
+	envp.push_back(nullptr);
+	std::vector<std::string> all{program};
+	all.insert(all.end(), args.begin(), args.end());
+	std::vector<char*> argv;
+	for (std::string& a : all)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, (base + ".out").c_str(),
+		O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	posix_spawn_file_actions_addopen(&actions, 2, (base + ".err").c_str(),
+		O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	pid_t pid = -1;
+	int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	if (error != 0)
+		return {-1, "", "cannot start Tracker"};
+	int code = ExitCode(pid);
+	return {code, testenv::ReadFile(base + ".out"), testenv::ReadFile(base + ".err")};
+}
+
+} // namespace
+
+// Tracker's command line follows the tools: --help, exit codes 0/1/2, what it
+// cannot open on standard error, and a plain error without a display.
+TEST_F(TrackerProgramTest, CommandLineHelpWrongUseAndFailures)
+{
+	TrackerRun help = RunTracker({"--help"});
+	EXPECT_EQ(help.exit, 0);
+	EXPECT_EQ(help.out.rfind("usage: Tracker", 0), 0u) << help.out;
+
+	TrackerRun unknown = RunTracker({"--bogus"});
+	EXPECT_EQ(unknown.exit, 2);
+	EXPECT_NE(unknown.err.find("unknown option --bogus"), std::string::npos) << unknown.err;
+	EXPECT_TRUE(message_bus_running(B_TRACKER_SIGNATURE).empty());
+
+	std::string missing = testenv::Home() + "/no such file";
+	TrackerRun failed = RunTracker({missing});
+	EXPECT_EQ(failed.exit, 1);
+	EXPECT_NE(failed.err.find("cannot open " + missing), std::string::npos) << failed.err;
+
+	// A file whose name starts with "-" is opened after "--".
+	std::string dashed = TypedFile("-dashed");
+	TrackerRun opened = RunTracker({"--", dashed});
+	EXPECT_EQ(opened.exit, 0) << opened.err;
+	ASSERT_TRUE(WaitUntil([&]() { return !LogItems(fLog, "ref").empty(); }));
+	EXPECT_EQ(LogItems(fLog, "ref"), std::vector<std::string>{dashed});
+
+	TrackerRun headless = RunTracker({dashed}, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+	EXPECT_EQ(headless.exit, 1);
+	EXPECT_NE(headless.err.find("Tracker: no display"), std::string::npos) << headless.err;
+	EXPECT_EQ(std::count(headless.err.begin(), headless.err.end(), '\n'), 1) << headless.err;
+}

@@ -11,9 +11,9 @@
 
 class BNode;
 
-class EventRecord : public ImportSink {
+class EventFields : public ImportSink {
 public:
-	EventRecord();
+	EventFields();
 
 	// Back to an empty event: empty fields, "None", no rule, state 0.
 	void Reset();

@@ -1,4 +1,4 @@
-#include "EventRecord.h"
+#include "EventFields.h"
 
 #include <cstring>
 
@@ -24,12 +24,12 @@ int32 ParsedTime(const std::string& text)
 
 } // namespace
 
-EventRecord::EventRecord()
+EventFields::EventFields()
 {
 	Reset();
 }
 
-void EventRecord::Reset()
+void EventFields::Reset()
 {
 	for (std::string& field : fFields)
 		field.clear();
@@ -41,7 +41,7 @@ void EventRecord::Reset()
 	fStart = fEnd = 0;
 }
 
-void EventRecord::SetField(int32 index, const char* text, bool replace)
+void EventFields::SetField(int32 index, const char* text, bool replace)
 {
 	if (index < 0 || index > 6 || text == nullptr)
 		return;
@@ -54,7 +54,7 @@ void EventRecord::SetField(int32 index, const char* text, bool replace)
 		fEnd = ParsedTime(field);
 }
 
-std::string EventRecord::GetField(int32 index) const
+std::string EventFields::GetField(int32 index) const
 {
 	if (index == FIELD_DESCRIPTION)
 		return fDescription;
@@ -63,12 +63,12 @@ std::string EventRecord::GetField(int32 index) const
 	return fFields[index];
 }
 
-void EventRecord::SetDescriptionText(const char* text)
+void EventFields::SetDescriptionText(const char* text)
 {
 	fDescription = text != nullptr ? text : "";
 }
 
-bool EventRecord::SetAlarmMenu(const char* choice)
+bool EventFields::SetAlarmMenu(const char* choice)
 {
 	if (choice == nullptr)
 		return false;
@@ -81,17 +81,17 @@ bool EventRecord::SetAlarmMenu(const char* choice)
 	return false;
 }
 
-void EventRecord::SetRuleText(const char* rule)
+void EventFields::SetRuleText(const char* rule)
 {
 	fRule = rule != nullptr ? rule : "";
 }
 
-void EventRecord::SetAlarmState(int32 state)
+void EventFields::SetAlarmState(int32 state)
 {
 	fState = state;
 }
 
-void EventRecord::UpdateAlarmCalc()
+void EventFields::UpdateAlarmCalc()
 {
 	if (fFields[FIELD_START].empty())
 		return;
@@ -105,13 +105,13 @@ void EventRecord::UpdateAlarmCalc()
 		fState = EV_STATE_RULE;
 }
 
-void EventRecord::ToggleEnd2Start()
+void EventFields::ToggleEnd2Start()
 {
 	fFields[FIELD_START] = fFields[FIELD_END];
 	UpdateAlarmCalc();
 }
 
-void EventRecord::CheckLink()
+void EventFields::CheckLink()
 {
 	bool link = fDescription.find("http:") != std::string::npos
 		|| fDescription.find("https:") != std::string::npos;
@@ -123,7 +123,7 @@ void EventRecord::CheckLink()
 	}
 }
 
-void EventRecord::CheckAttendees()
+void EventFields::CheckAttendees()
 {
 	bool attendees = fDescription.find("ATTENDEE") != std::string::npos;
 	for (char& c : fFlags) {
@@ -134,19 +134,19 @@ void EventRecord::CheckAttendees()
 	}
 }
 
-void EventRecord::SetStart(int32 time)
+void EventFields::SetStart(int32 time)
 {
 	fStart = time;
 	fFields[FIELD_START] = StyledText(time);
 }
 
-void EventRecord::SetEnd(int32 time)
+void EventFields::SetEnd(int32 time)
 {
 	fEnd = time;
 	fFields[FIELD_END] = StyledText(time);
 }
 
-status_t EventRecord::Save(BNode* node)
+status_t EventFields::Save(BNode* node)
 {
 	status_t status = B_OK;
 	auto text = [&](const char* name, const std::string& value) {
