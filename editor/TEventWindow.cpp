@@ -86,8 +86,8 @@ TEventWindow::TEventWindow(BRect frame, const char* title, entry_ref* ref)
 {
 	fLangMenu = new LxLangMenu("Language", "Agendo");
 	fLangMenu->MirrorThisList(eLabel);
-	if (strlen(fLangMenu->LastLanguage()) > 6)
-		fLangMenu->LoadLangFile(fLangMenu->LastLanguage());
+	if (strlen(fLangMenu->SelectedPath()) > 6)
+		fLangMenu->LoadLangFile(fLangMenu->SelectedPath());
 
 	fAlarmList = new BList(20);
 	_BuildMenus();

@@ -264,6 +264,7 @@ status_t OpenWithTracker(const char* path)
 		diagnostic("could not start %s: %s\n", tracker, status_text(team));
 		return team;
 	}
+	diagnostic("started %s %s\n", tracker, path);
 	gTrackerStarts++;
 	return B_OK;
 }

@@ -13,9 +13,6 @@
 #ifndef AGENDO_WATCHER_BUILD_DIR
 #define AGENDO_WATCHER_BUILD_DIR "/usr/local/bin"
 #endif
-#ifndef AGENDO_WATCHER_INSTALL_DIR
-#define AGENDO_WATCHER_INSTALL_DIR "/usr/local/bin"
-#endif
 
 namespace {
 
@@ -146,10 +143,14 @@ BString ShellQuoted(const char* text)
 
 BString WatcherInstallFolder()
 {
+	// Installed, the programs lie side by side wherever the prefix put them
+	// (a package, cmake --install --prefix): the watcher is the one beside.
 	BPath running;
-	if (find_directory(B_APPS_DIRECTORY, &running) == B_OK && running.Path() != nullptr
-		&& strcmp(running.Path(), AGENDO_WATCHER_INSTALL_DIR) == 0)
-		return BString(AGENDO_WATCHER_INSTALL_DIR);
+	if (find_directory(B_APPS_DIRECTORY, &running) == B_OK && running.Path() != nullptr) {
+		BPath watcher(running.Path(), "Vigilbar");
+		if (watcher.InitCheck() == B_OK && BEntry(watcher.Path()).Exists())
+			return BString(running.Path());
+	}
 	return BString(AGENDO_WATCHER_BUILD_DIR);
 }
 

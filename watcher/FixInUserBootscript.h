@@ -22,8 +22,9 @@ const char* BootscriptMarkerLine();
 // Empty when the folder cannot be written on one line.
 BString BootscriptCommandLine();
 
-// The folder the block starts the watcher from: the install folder when the
-// running program lies there, otherwise the build folder.
+// The folder the block starts the watcher from: the running program's own
+// folder when a Vigilbar lies there (an installation, the build folder),
+// otherwise the build folder.
 BString WatcherInstallFolder();
 
 // The text as one word for the POSIX shell: unchanged when it holds only

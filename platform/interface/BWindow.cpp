@@ -157,7 +157,33 @@ bool WindowWidget::event(QEvent* event)
 		keyPressEvent(tab);
 		return true;
 	}
+	if (event->type() == QEvent::ShortcutOverride)
+		_MenusBeforeShortcut(static_cast<QKeyEvent*>(event));
 	return QWidget::event(event);
+}
+
+void WindowWidget::_MenusBeforeShortcut(QKeyEvent* event)
+{
+	// A Command key combination may be the shortcut of a menu item: the
+	// window brings its menus up to date first, as it does before it shows
+	// them, so an item it enables there takes its key.
+	const int key = event->key();
+	const bool modifierAlone = (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock)
+		|| key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_AltGr;
+	if (fWindow == nullptr || fWindow->KeyMenuBar() == nullptr || modifierAlone
+		|| !(event->modifiers() & Qt::ControlModifier))
+		return;
+	fWindow->Lock();
+	fWindow->MenusBeginning();
+	fWindow->Unlock();
+	QPointer<WindowWidget> self(this);
+	QTimer::singleShot(0, this, [self]() {
+		if (self == nullptr || self->fWindow == nullptr)
+			return;
+		self->fWindow->Lock();
+		self->fWindow->MenusEnded();
+		self->fWindow->Unlock();
+	});
 }
 
 // #pragma mark - WindowBacking

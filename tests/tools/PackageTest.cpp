@@ -4,79 +4,15 @@
 // Agendo found in it starts and shows its first window.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestEnvironment.h"
-
-extern char** environ;
+#include "ToolTestSupport.h"
 
 namespace {
-
-// Runs a program to its end with its output in a file; the exit status.
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr,
-	const std::vector<std::string>& extraEnvironment = {})
-{
-	std::vector<char*> args;
-	for (const std::string& a : argv)
-		args.push_back(const_cast<char*>(a.c_str()));
-	args.push_back(nullptr);
-	std::vector<std::string> variables(extraEnvironment);
-	for (char** e = environ; *e != nullptr; e++)
-		variables.push_back(*e);
-	std::vector<char*> env;
-	for (std::string& v : variables)
-		env.push_back(v.data());
-	env.push_back(nullptr);
-	static int sRuns = 0;
-	std::string file = testenv::Root() + "/run-" + std::to_string(++sRuns) + ".out";
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	posix_spawn_file_actions_adddup2(&actions, 1, 2);
-	pid_t pid = -1;
-	int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-	posix_spawn_file_actions_destroy(&actions);
-	if (error != 0)
-		return -1;
-	int status = 0;
-	waitpid(pid, &status, 0);
-	if (output)
-		*output = testenv::ReadFile(file);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
-}
-
-bool HaveProgram(const char* name)
-{
-	return RunProgram({"sh", "-c", std::string("command -v ") + name}) == 0;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line))
-		if (!line.empty())
-			lines.push_back(line);
-	return lines;
-}
 
 // The package is made once for all cases of this process.
 class DebianPackage : public testing::Test {
@@ -171,6 +107,7 @@ TEST_F(DebianPackage, CarriesTheSuiteAndDeclaresWhatItNeeds)
 	}
 	std::string desktop = testenv::ReadFile(scratch + "/usr/share/applications/agendo.desktop");
 	EXPECT_NE(desktop.find("MimeType=text/x-Agendo;text/calendar;"), std::string::npos);
+	EXPECT_NE(desktop.find("\nExec=/usr/bin/Agendo %F\n"), std::string::npos) << desktop;
 	std::string types = testenv::ReadFile(scratch + "/usr/share/mime/packages/agendo.xml");
 	EXPECT_NE(types.find("type=\"text/x-Agendo\""), std::string::npos);
 }
