@@ -151,7 +151,7 @@ protected:
 
 TEST_F(FormExchangeTest, ExportWritesTheFileThePanelNames)
 {
-	TEventView* form = Open(WriteEvent({.name = "Visit", .summary = "Visit, aunt",
+	Open(WriteEvent({.name = "Visit", .summary = "Visit, aunt",
 		.description = "Bring cake", .alarm = "PT15M", .start = kNow + 86400,
 		.end = kNow + 90000}));
 	std::string target = testenv::Home() + "/export.ics";

@@ -329,9 +329,10 @@ TEST_F(CalendarImportTest, HostileCalendarsEndWithAClearResult)
 			+ std::to_string(item.imported) + " Events."));
 		for (const std::string& name : Names(fEvents))
 			EXPECT_TRUE(name != "." && name != ".." && name.find('/') == std::string::npos);
-		if (std::string(item.name) == "many_events")
+		if (std::string(item.name) == "many_events") {
 			EXPECT_NE(std::string::npos, import.Report().find(
 				"The calendar holds 100000 events; only the first 500 were imported."));
+		}
 		EXPECT_EQ(before, Outside());
 	}
 	EXPECT_EQ("bad_____name", CalendarImport::NamePart("bad \xff\xfe\xc3 name", 255));

@@ -116,8 +116,9 @@ TEST(IcalDuration, ParseTheForms)
 	for (const DurationCase& item : cases) {
 		int64 seconds = -1;
 		EXPECT_EQ(item.valid, IcalDuration::Parse(item.text, &seconds)) << item.text;
-		if (item.valid)
+		if (item.valid) {
 			EXPECT_EQ(item.seconds, seconds) << item.text;
+		}
 	}
 	EXPECT_EQ("-PT15M", IcalDuration::Format(-900));
 	EXPECT_EQ("-P2D", IcalDuration::Format(-172800));
@@ -212,8 +213,9 @@ TEST(WebLink, TheFirstLinkOfADescription)
 	for (const LinkCase& item : cases) {
 		std::string link;
 		EXPECT_EQ(item.result, WebLink::Find(item.text, &link)) << item.name;
-		if (item.result == WebLink::kFound)
+		if (item.result == WebLink::kFound) {
 			EXPECT_EQ(item.link, link) << item.name;
+		}
 	}
 	EXPECT_TRUE(WebLink::HasLink("go to https://x.org"));
 	EXPECT_FALSE(WebLink::HasLink("HTTP://X.ORG"));
