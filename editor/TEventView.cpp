@@ -769,9 +769,12 @@ void TEventView::GetNewRuleText(const char* text)
 void TEventView::ChangeDateFormat(int32 order)
 {
 	fDateOrder = order;
+	// The shared settings file is made when missing, as the other shared
+	// settings make it: a choice made before the watcher's first start is
+	// kept too.
 	char path[B_PATH_NAME_LENGTH];
-	if (GetSettingsFile(WATCHER_SETTINGS_NAME, path, sizeof(path))) {
-		BFile settings(path, B_WRITE_ONLY);
+	if (GetSettingsFile(WATCHER_SETTINGS_NAME, path, sizeof(path), true)) {
+		BFile settings(path, B_WRITE_ONLY | B_CREATE_FILE);
 		if (settings.InitCheck() == B_OK)
 			settings.WriteAttr("time_format", B_INT32_TYPE, 0, &order, sizeof(order));
 	}

@@ -492,6 +492,10 @@ void TEventWindow::LanguageChanged()
 		fMenuBar->ItemAt(i)->SetLabel(getLabel(menus[i]));
 	if (fDateMenu != nullptr && fDateMenu->Superitem() != nullptr)
 		fDateMenu->Superitem()->SetLabel(getLabel(118));
+	// The query submenu, when the window has one.
+	if (BMenuItem* warn = ItemFor('EQ_6'))
+		if (warn->Menu() != nullptr && warn->Menu()->Superitem() != nullptr)
+			warn->Menu()->Superitem()->SetLabel(getLabel(15));
 }
 
 void TEventWindow::_RememberPlace()

@@ -30,6 +30,9 @@
 #include "EventQueries.h"
 #include "EventType.h"
 #include "InterfaceTesting.h"
+#include "LabelTable.h"
+#include "LanguageSettings.h"
+#include "LxLangMenu.h"
 #include "OverviewFixture.h"
 #include "SharedSettings.h"
 #include "TEventApp.h"
@@ -799,6 +802,109 @@ TEST_F(EditorAppTest, AFirstStartLooksForMissedAlarmsOnceTheIndexesAreMade)
 	EXPECT_FALSE(fApp->IndexesPending());
 	EXPECT_EQ(WarnOf(missed), "OOPS");
 	EXPECT_EQ(tracker.WaitForCalls(1).size(), 1u);
+}
+
+// Opening a file that a window already shows brings that window to the front.
+TEST_F(EditorAppTest, TheSameFileAgainActivatesItsWindow)
+{
+	AlertAnswers alerts;
+	Start();
+	const std::string first = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 1, 9)});
+	const std::string second = MakeEvent({.name = "Board", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 2, 9)});
+	for (const std::string& path : {first, second}) {
+		BMessage refs = RefsMessage({path});
+		fApp->RefsReceived(&refs);
+		test_process_events();
+	}
+	entry_ref ref;
+	BEntry(first.c_str()).GetRef(&ref);
+	TEventWindow* dentist = fApp->FindWindow(ref);
+	BEntry(second.c_str()).GetRef(&ref);
+	TEventWindow* board = fApp->FindWindow(ref);
+	ASSERT_NE(dentist, nullptr);
+	ASSERT_NE(board, nullptr);
+	board->Activate();
+	test_process_events();
+	ASSERT_TRUE(board->IsActive());
+	ASSERT_FALSE(dentist->IsActive());
+	BMessage again = RefsMessage({first});
+	fApp->RefsReceived(&again);
+	test_process_events();
+	EXPECT_EQ(EventWindows().size(), 2u);
+	EXPECT_TRUE(dentist->IsActive());
+	EXPECT_FALSE(board->IsActive());
+}
+
+// A language chosen in a window is loaded and remembered; the window says
+// that its menus change at the next start, where the menus and the form
+// come up in that language; LanguageChanged relabels a window's menus.
+TEST_F(EditorAppTest, AChosenLanguageRelabelsTheNextWindowsMenusAndForm)
+{
+	AlertAnswers alerts;
+	// The language store's folder, as the set-up script makes it.
+	std::filesystem::create_directories(testenv::Home() + "/.config/_LP_x-vnd.Lx");
+	Start();
+	TEventWindow* window = fApp->NewWindow(nullptr);
+	BMessage chosen(LX_LANGUAGE_CHOSEN);
+	chosen.AddString("_LangFilePath", AGENDO_DICTIONARIES "/Agendo.deDE");
+	chosen.AddInt32("_MenuItem", 0);
+	BMessenger(window).SendMessage(&chosen);
+	test_process_events();
+	EXPECT_TRUE(alerts.Saw("Sorry - please restart|OK"));
+	EXPECT_STREQ(AskStrSetting("Agendo", "", false), "deDE");
+	ASSERT_TRUE(window->Lock());
+	EXPECT_STREQ(window->MenuBar()->ItemAt(0)->Label(), "File");
+	window->Unlock();
+
+	struct Item {
+		uint32 what;
+		const char* german;
+	};
+	const Item items[] = {{WIN_NEW_EVENT, "Neuer Termin"}, {WIN_SAVE, "Speichern"},
+		{WIN_SAVE_AS, "Speichern unter"}, {WIN_LAUNCH_WATCHER, "Wächter starten"},
+		{B_QUIT_REQUESTED, "Beenden"}, {B_COPY, "Kopieren"},
+		{WIN_WARN, "Verpasste Termine zeigen"}, {WIN_EXPORT, "Exportieren"}};
+	auto germanMenus = [&](TEventWindow* w) {
+		EXPECT_STREQ(w->MenuBar()->ItemAt(0)->Label(), "Datei");
+		EXPECT_STREQ(w->MenuBar()->ItemAt(1)->Label(), "Bearbeiten");
+		EXPECT_STREQ(w->MenuBar()->ItemAt(2)->Label(), "Attribute");
+		EXPECT_NE(w->MenuBar()->FindItem("Abfrage öffnen"), nullptr);
+		EXPECT_NE(w->MenuBar()->FindItem("Datumsformat"), nullptr);
+		for (const Item& item : items)
+			EXPECT_STREQ(w->ItemFor(item.what)->Label(), item.german) << item.german;
+	};
+	ASSERT_TRUE(window->Lock());
+	window->LanguageChanged();
+	germanMenus(window);
+	window->Unlock();
+
+	TEventWindow* next = fApp->NewWindow(nullptr);
+	ASSERT_TRUE(next->Lock());
+	germanMenus(next);
+	EXPECT_STREQ(next->Form()->Field(FORM_START)->Label(), "am: ");
+	EXPECT_STREQ(next->Form()->Field(FORM_SUMMARY)->Label(), "Titel");
+	EXPECT_STREQ(next->Form()->Field(FORM_LOCATION)->Label(), "Ort");
+	next->Unlock();
+}
+
+// The date order chosen before the watcher ever ran (no shared settings
+// file yet) is kept for the next start.
+TEST_F(EditorAppTest, ADateFormatChosenOnAFreshHomeIsKept)
+{
+	AlertAnswers alerts;
+	Start();
+	ASSERT_FALSE(std::filesystem::exists(SettingsPath(WATCHER_SETTINGS_NAME)));
+	TEventWindow* window = fApp->NewWindow(nullptr);
+	BMessenger(window).SendMessage(uint32('TF_2'));
+	test_process_events();
+	EXPECT_EQ(GetGlobalDateFormat(), 2);
+	TEventWindow* next = fApp->NewWindow(nullptr);
+	ASSERT_TRUE(next->Lock());
+	EXPECT_TRUE(next->MenuBar()->FindItem("DMY")->IsMarked());
+	EXPECT_EQ(next->Form()->DateOrder(), 2);
+	next->Unlock();
 }
 
 } // namespace
