@@ -149,6 +149,10 @@ protected:
 		for (const char* tool : {"xdotool", "import"})
 			if (system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
 				GTEST_SKIP() << "needs " << tool << " (Debian packages xdotool and imagemagick)";
+		// A user who never ran the programs (also when the cases share one
+		// process).
+		for (const char* folder : {"/events", "/.config/Agendo", "/.config/boot"})
+			testenv::RemoveTree(testenv::Home() + folder);
 		std::string error;
 		ASSERT_TRUE(fSession.Start(true, &error, "800x600x24")) << error;
 		fEvent = testenv::Home() + "/events/Dentist";
@@ -428,7 +432,8 @@ TEST_F(RoadOfOneEvent, MadeInTheEditorMarkedByTheWatcherOpenedAtItsAlarm)
 		<< "Tracker did not open it:\n" << testenv::ReadFile(log);
 	std::string window;
 	EXPECT_TRUE(WaitForWindow("^Dentist$", &window)) << "the editor showed no window for the event";
-	std::this_thread::sleep_for(std::chrono::milliseconds(800));
+	// Its second start adds the watcher's block to the boot script.
+	EXPECT_EQ(AnswerAlerts(1500), 1);
 	Picture("road-17-alarm-opened.png");
 	EXPECT_NE(testenv::ReadFile(log).find("first window shown"), std::string::npos)
 		<< "the editor did not start:\n" << testenv::ReadFile(log);
