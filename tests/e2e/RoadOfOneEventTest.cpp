@@ -254,6 +254,18 @@ protected:
 		}, timeoutMs);
 	}
 
+	// Waits for a visible window (of any title) that the test accepts.
+	template <typename Accept>
+	bool WaitForShown(Accept accept, int timeoutMs = 5000)
+	{
+		return WaitFor([&]() {
+			for (const auto& window : Windows(""))
+				if (accept(window.second))
+					return true;
+			return false;
+		}, timeoutMs);
+	}
+
 	int Click(int x, int y, int button = 1)
 	{
 		return fSession.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
@@ -334,13 +346,20 @@ protected:
 		// The start: the picker opens on a click into the field, its day
 		// has the focus; Tab to the hour, one up, Enter.
 		Click(frame.x + 180, frame.y + 41);
-		std::this_thread::sleep_for(std::chrono::milliseconds(600));
+		ASSERT_TRUE(WaitForShown([](const Geometry& g) { return g.width == 270 && g.height == 70; }))
+			<< "no date picker";
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		Picture(prefix + "1-date-picker.png");
 		ASSERT_EQ(fSession.Run({"xdotool", "key", "--delay", "150", "Tab", "Up", "Return"}), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
 		// The alarm choice: the fourth item of the alarm menu.
+		ASSERT_TRUE(WaitFor([&]() { return !WaitForShown([](const Geometry& g) {
+			return g.width == 270 && g.height == 70; }, 0); })) << "the date picker stayed";
 		Click(frame.x + 495, frame.y + 41);
-		std::this_thread::sleep_for(std::chrono::milliseconds(600));
+		ASSERT_TRUE(WaitForShown([&](const Geometry& g) {
+			return g.height > 200 && g.x > frame.x + 400 && g.y > frame.y + 30
+				&& g.y < frame.y + 70;
+		})) << "the alarm menu did not open";
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		Picture(prefix + "2-alarm-menu.png");
 		ASSERT_EQ(fSession.Run({"xdotool", "key", "--delay", "80", "Down", "Down", "Down", "Down",
 			"Return"}), 0);
