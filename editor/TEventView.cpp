@@ -857,6 +857,7 @@ void TEventView::SeparatFromCalendar(entry_ref* calendar)
 		for (int32 index = FORM_SUMMARY; index < FORM_FIELD_COUNT; index++)
 			if (index != FORM_DESCRIPTION)
 				SetField(index, last.GetField(index).c_str(), true);
+		RenewEndValue();
 		fDescription->SetText(last.Description().c_str());
 		SetField(FORM_DESCRIPTION, last.Description().c_str(), true);
 		SetAlarmMenu(last.Alarm().c_str());

@@ -125,8 +125,9 @@ status_t CalendarImport::Read(const char* path)
 		fMessage = std::string("The calendar could not be read: ") + status_text(status);
 		return status;
 	}
-	BPath where(path);
+	BPath where(path, nullptr, true);
 	SetText(std::move(text), where.Leaf());
+	fSource = where.Path() != nullptr ? where.Path() : path;
 	return B_OK;
 }
 
@@ -158,15 +159,21 @@ void CalendarImport::SetText(std::string text, const char* leafName)
 		fSkipped++;
 }
 
-std::string CalendarImport::UniqueName(std::string name)
+std::string CalendarImport::UniqueName(const std::string& folder, std::string name)
 {
 	if (name.empty() || name == "." || name == "..")
 		name = "_" + name;
+	auto taken = [&](const std::string& candidate) {
+		if (fNames.count(candidate) != 0)
+			return true;
+		std::string path = folder + "/" + candidate;
+		return path == fSource || BEntry(path.c_str()).IsSymLink();
+	};
 	std::string candidate = name;
 	int32& next = fNextSuffix[name];
 	if (next == 0)
 		next = 2;
-	while (fNames.count(candidate) != 0)
+	while (taken(candidate))
 		candidate = name + "-" + std::to_string(next++);
 	fNames.insert(candidate);
 	return candidate;
@@ -207,7 +214,7 @@ status_t CalendarImport::Run(const char* folder, bool moveEndToStart,
 			- fPrefix.size());
 		if (part.empty())
 			part = std::to_string(number + 1);
-		std::string path = events + "/" + UniqueName(fPrefix + part);
+		std::string path = events + "/" + UniqueName(events, fPrefix + part);
 
 		BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
 		status_t result = file.InitCheck();

@@ -62,9 +62,12 @@ private:
 		size_t end;
 	};
 
-	std::string UniqueName(std::string name);
+	// A name of the folder not used before in this import, not the
+	// calendar itself and no link.
+	std::string UniqueName(const std::string& folder, std::string name);
 
 	std::string fText;
+	std::string fSource;
 	std::string fPrefix;
 	std::vector<Range> fEvents;
 	std::set<std::string> fNames;

@@ -93,8 +93,9 @@ void EventFields::SetAlarmState(int32 state)
 
 void EventFields::UpdateAlarmCalc()
 {
+	// Without a start the event starts now, as a new event does.
 	if (fFields[FIELD_START].empty())
-		return;
+		SetStart(ParsedTime(std::string()));
 	fStart = ParsedTime(fFields[FIELD_START]);
 	if (fFields[FIELD_END].empty() || fEnd < fStart)
 		fFields[FIELD_END] = fFields[FIELD_START];

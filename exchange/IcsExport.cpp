@@ -16,6 +16,7 @@
 #include "IcalText.h"
 #include "IcalTime.h"
 #include "ImportSink.h"
+#include "MailtoBuilder.h"
 #include "RuleConversion.h"
 #include "ZoneComponent.h"
 #include "ZoneDatabase.h"
@@ -33,9 +34,12 @@ uint64 Hash(const std::string& text, uint64 hash = 1469598103934665603ULL)
 	return hash;
 }
 
+// A content line, folded, after the line feed that ends the line before.
 void Line(std::string* text, const std::string& line)
 {
-	*text += IcalText::Fold(line);
+	std::string folded = IcalText::Fold(line);
+	folded.pop_back();
+	*text += "\n" + folded;
 }
 
 std::string CategoryList(const std::string& text)
@@ -94,46 +98,79 @@ std::string IcsExport::Compose(const EventFields& event)
 		return std::string(name) + ":" + IcalTime::LocalText(time);
 	};
 
+	// The pieces of the text in their order; each starts with the line feed
+	// that ends the line before, so the empty lines fall where they always
+	// did. Content lines are folded.
 	std::string text;
 	text.reserve(1024 + description.size() * 2);
-	text += "BEGIN:VCALENDAR\n";
-	text += "PRODID:-//Orvan - Brindle Soft//Agendo \n";
-	text += "VERSION:(m4) 0.938\n";
-	text += "METHOD:PUBLISH\n";
-	if (!zone.empty())
-		text += ZoneComponent::Compose(zone, start);
-	text += "BEGIN:VEVENT\n";
+	text += "BEGIN:VCALENDAR";
+	text += "\nPRODID:-//Orvan - Brindle Soft//Agendo ";
+	text += "\nVERSION:(m4) 0.938";
+	text += "\nMETHOD:PUBLISH";
+	if (!zone.empty()) {
+		std::string component = ZoneComponent::Compose(zone, start);
+		component.pop_back();
+		text += "\n" + component;
+	}
+	text += "\nBEGIN:VEVENT";
+	text += "\n";
 	char uid[64];
 	snprintf(uid, sizeof(uid), "%016llx-%lld@agendo",
 		(unsigned long long)Hash(summary + "\n" + description, Hash(std::to_string(start))),
 		(long long)now);
-	Line(&text, std::string("UID:") + uid);
-	Line(&text, "DTSTAMP:" + IcalTime::UtcText(now));
 	Line(&text, timeLine("DTSTART", start));
 	Line(&text, timeLine("DTEND", end));
+	Line(&text, std::string("UID:") + uid);
+	Line(&text, "DTSTAMP:" + IcalTime::UtcText(now));
+	for (const std::string& attendee : AttendeeBlock::Addresses(description)) {
+		std::string address = MailtoBuilder::AddressPart(attendee);
+		std::string name = attendee.size() > address.size() + 2
+			? attendee.substr(0, attendee.rfind('<')) : std::string();
+		while (!name.empty() && name.back() == ' ')
+			name.pop_back();
+		std::string quoted;
+		for (char c : name) {
+			if (c != '"')
+				quoted.push_back(c);
+		}
+		Line(&text, "ATTENDEE" + (quoted.empty() ? std::string() : ";CN=\"" + quoted + "\"")
+			+ ":mailto:" + address);
+	}
+	text += "\n";
 	Line(&text, "SUMMARY:" + IcalText::Escape(summary));
-	if (description.size() > 2)
+	text += "\n";
+	if (description.size() > 2) {
 		Line(&text, "DESCRIPTION:" + IcalText::Escape(description));
+		text += "\n";
+	}
 	if (location.size() > 2)
 		Line(&text, "LOCATION:" + IcalText::Escape(location));
 	if (categories.size() > 2)
 		Line(&text, "CATEGORIES:" + CategoryList(categories));
-	if (group.size() > 2)
+	if (group.size() > 2) {
 		Line(&text, "GROUP:" + IcalText::Escape(group));
-	for (const std::string& address : AttendeeBlock::Addresses(description))
-		Line(&text, "ATTENDEE:mailto:" + address);
-	if (rule && !rrule.empty())
-		Line(&text, "RRULE:" + rrule);
-	int32 lead = AlarmOffset(alarm.c_str());
-	if (!rule && alarm != "None" && lead > 0) {
-		text += "BEGIN:VALARM\n";
-		Line(&text, "TRIGGER:" + IcalDuration::Format(-int64(lead)));
-		text += "ACTION:DISPLAY\n";
-		Line(&text, "DESCRIPTION:" + IcalText::Escape(summary.empty() ? "Event" : summary));
-		text += "END:VALARM\n";
+		text += "\n";
 	}
-	text += "END:VEVENT\n";
-	text += "END:VCALENDAR\n";
+	text += "\n";
+	int32 lead = AlarmOffset(alarm.c_str());
+	if (rule && !rrule.empty()) {
+		Line(&text, "RRULE:" + rrule);
+		// The start counts as an occurrence in other programs: leave it out
+		// when the rule has none there.
+		if (!RuleConversion::IsOccurrence(event.Rule().c_str(), start))
+			Line(&text, timeLine("EXDATE", start));
+		text += "\n";
+	} else if (!rule && alarm != "None" && lead > 0) {
+		text += "\nBEGIN:VALARM";
+		Line(&text, "TRIGGER:" + IcalDuration::Format(-int64(lead)));
+		text += "\nACTION:DISPLAY";
+		Line(&text, "DESCRIPTION:" + IcalText::Escape(summary.empty() ? "Event" : summary));
+		text += "\nEND:VALARM";
+		text += "\n";
+	}
+	text += "\nEND:VEVENT";
+	text += "\nEND:VCALENDAR";
+	text += "\n";
 	return text;
 }
 

@@ -8,7 +8,7 @@
 class MailtoBuilder {
 public:
 	// Longest text handed to a mail client.
-	static const size_t kMaxLength = 1023;
+	static constexpr size_t kMaxLength = 1023;
 
 	// "mailto:" to "?subject=" subject ["&cc=" the cc addresses]. Addresses
 	// may be "Name <address>"; only the address is used. Cc addresses are

@@ -1,16 +1,19 @@
 #include "PlainImport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "AttendeeBlock.h"
 #include "Datum.h"
 #include "EventFile.h"
 #include "IcalDuration.h"
 #include "IcalText.h"
 #include "IcalTime.h"
 #include "ImportSink.h"
+#include "MailtoBuilder.h"
 #include "RuleConversion.h"
 
 namespace {
@@ -389,8 +392,11 @@ void PlainImport::AddToDescription(const char* keyword)
 	} else {
 		// The block is there already (an export of this program): add the
 		// addresses it lacks.
+		std::vector<std::string> present;
+		for (const std::string& line : AttendeeBlock::Addresses(description))
+			present.push_back(MailtoBuilder::AddressPart(line));
 		for (const std::string& address : addresses) {
-			if (description.find("\n" + address + "\n", block) != std::string::npos)
+			if (std::find(present.begin(), present.end(), address) != present.end())
 				continue;
 			if (!description.empty() && description.back() != '\n')
 				description += "\n";

@@ -237,6 +237,45 @@ std::string RuleConversion::ToRRule(const char* ruleText)
 		+ std::to_string(rule.minute);
 }
 
+bool RuleConversion::IsOccurrence(const char* ruleText, int64 moment)
+{
+	if (ruleText == nullptr)
+		return false;
+	RuleSections rule = ReadSections(ruleText);
+	time_t value = time_t(moment);
+	struct tm local;
+	localtime_r(&value, &local);
+	if (local.tm_hour != rule.hour || local.tm_min != rule.minute || local.tm_sec != 0)
+		return false;
+	auto listed = [&](int weekday) {
+		return rule.days.find(S_DAYS[weekday]) != std::string::npos;
+	};
+	switch (rule.kind) {
+		case RULE_YEARLY: {
+			size_t digit = rule.days.find_first_of("0123456789");
+			int day = digit == std::string::npos ? 0 : atoi(rule.days.c_str() + digit);
+			return day == local.tm_mday && rule.months.find(" "
+				+ std::to_string(local.tm_mon + 1) + " ") != std::string::npos;
+		}
+		case RULE_MONTHLY: {
+			if (!listed(local.tm_wday))
+				return false;
+			// Listed weekdays are counted together from the 1st.
+			int count = 0;
+			for (int day = 1; day <= local.tm_mday; day++) {
+				int weekday = (local.tm_wday - (local.tm_mday - day) % 7 + 7) % 7;
+				count += listed(weekday);
+			}
+			return count >= 1 && count <= 5
+				&& rule.occurrences.find(char('0' + count - 1)) != std::string::npos;
+		}
+		case RULE_WEEKLY:
+			return listed(local.tm_wday);
+		default:
+			return true;
+	}
+}
+
 std::string RuleConversion::FromRRule(std::string_view rrule, int64 start)
 {
 	std::map<std::string, std::string> parts;

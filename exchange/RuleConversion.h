@@ -14,6 +14,10 @@ public:
 	// empty when the text lists nothing a rule can repeat on.
 	static std::string ToRRule(const char* rule);
 
+	// Whether a moment (local time) is one of the rule's occurrences: a
+	// listed day at the rule's time, to the second.
+	static bool IsOccurrence(const char* rule, int64 moment);
+
 	// The rule text of an RRULE value; empty when the RRULE is none of the
 	// four kinds. Parts the RRULE leaves out (the month, the day, the
 	// weekday, the time) come from the local start.

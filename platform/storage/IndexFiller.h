@@ -2,9 +2,10 @@
 // folder the index fills from serves every index waiting when it starts,
 // and what it finds goes to the index in batches, each in one transaction,
 // so the index stays usable (and queries find what is recorded so far).
-// An index stays marked as filling in its database until its walk is done;
-// an index opened with such a mark is filled again, so a program may end
-// during a fill (the walk stops at the next folder).
+// An index stays marked as filling in its database (with the process id of
+// the program filling it) until its walk is done; a program that opens an
+// index marked by a program no longer running fills it again, so a program
+// may end during a fill (the walk stops at the next folder).
 //
 // Private to the storage kit.
 #pragma once

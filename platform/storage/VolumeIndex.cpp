@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <cctype>
@@ -606,13 +608,25 @@ status_t VolumeIndex::Open()
 		Close();
 		return status;
 	}
-	// Fills that did not end (the program ended first) start again.
+	// Fills whose program ended first start again here ("filling" holds the
+	// process id of the program that fills the index).
 	std::vector<std::string> unfinished;
 	{
 		std::lock_guard<std::recursive_mutex> guard(fLock);
-		Statement st(fDb, "SELECT name FROM indexes WHERE filling != 0");
-		while (st.Step() == SQLITE_ROW)
-			unfinished.push_back(st.ColumnText(0));
+		{
+			Statement st(fDb, "SELECT name, filling FROM indexes WHERE filling != 0");
+			while (st.Step() == SQLITE_ROW) {
+				pid_t filler = pid_t(st.ColumnInt(1));
+				if (filler == getpid() || (kill(filler, 0) != 0 && errno == ESRCH))
+					unfinished.push_back(st.ColumnText(0));
+			}
+		}
+		for (const std::string& name : unfinished) {
+			Statement take(fDb, "UPDATE indexes SET filling = ? WHERE name = ?");
+			take.Int(1, getpid());
+			take.Text(2, name);
+			take.Run();
+		}
 	}
 	for (const std::string& name : unfinished)
 		Filler().Add(name);
@@ -831,6 +845,8 @@ status_t VolumeIndex::OpenAt(const std::string& path)
 		int code = sqlite3_errcode(fDb);
 		return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? B_BAD_DATA : B_ERROR;
 	};
+	// Pages stay in the connection's cache between queries (up to 16 MiB).
+	Exec("PRAGMA cache_size=-16384;");
 	if (Exec("PRAGMA journal_mode=WAL;") != B_OK || Exec("PRAGMA synchronous=NORMAL;") != B_OK)
 		return failed();
 	if (Exec("BEGIN IMMEDIATE;") != B_OK)
@@ -940,12 +956,13 @@ status_t VolumeIndex::CreateIndex(const char* name, uint32 type, uint32 flags)
 	int64 now = real_time_clock();
 	Statement st(fDb,
 		"INSERT INTO indexes(name, type, flags, builtin, created, modified, filling)"
-		" VALUES(?, ?, ?, 0, ?, ?, 1)");
+		" VALUES(?, ?, ?, 0, ?, ?, ?)");
 	st.Text(1, name);
 	st.Int(2, type);
 	st.Int(3, flags);
 	st.Int(4, now);
 	st.Int(5, now);
+	st.Int(6, getpid());
 	if (!st.Run()) {
 		Exec("ROLLBACK;");
 		return B_ERROR;
@@ -1478,6 +1495,9 @@ void VolumeIndex::ResolveTypes(QueryNode& tree)
 
 namespace {
 
+// Names of the derived tables of candidate SQL, unique within a statement.
+std::atomic<unsigned> gAlias{0};
+
 // The SQL of the set of file ids that may match node, or false when the
 // index cannot narrow it (every recorded file is a candidate).
 bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>& indexes,
@@ -1569,6 +1589,7 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 		case QueryNode::Or: {
 			bool isAnd = node.kind == QueryNode::And;
 			std::vector<std::string> parts;
+			std::vector<bool> simple;
 			std::vector<Binding> partBindings;
 			for (const auto& child : node.children) {
 				std::string childSql;
@@ -1578,17 +1599,36 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 						continue;
 					return false;
 				}
-				parts.push_back("SELECT id FROM (" + childSql + ")");
+				parts.push_back(childSql);
+				simple.push_back(child->kind == QueryNode::Compare);
 				partBindings.insert(partBindings.end(), childBindings.begin(),
 					childBindings.end());
 			}
 			if (parts.empty())
 				return false;
 			std::string joined;
-			for (size_t i = 0; i < parts.size(); i++) {
-				if (i > 0)
-					joined += isAnd ? " INTERSECT " : " UNION ";
-				joined += parts[i];
+			if (isAnd) {
+				// The first part's ids that the others hold too: a comparison
+				// is looked up by the file's key for each id (much cheaper than
+				// intersecting whole sets), anything else through its set.
+				std::string outer = "a" + std::to_string(++gAlias);
+				joined = "SELECT " + outer + ".id AS id FROM (" + parts[0] + ") AS " + outer;
+				for (size_t i = 1; i < parts.size(); i++) {
+					joined += i == 1 ? " WHERE " : " AND ";
+					if (simple[i]) {
+						std::string inner = "a" + std::to_string(++gAlias);
+						joined += "EXISTS (SELECT 1 FROM (" + parts[i] + ") AS " + inner
+							+ " WHERE " + inner + ".id = " + outer + ".id)";
+					} else {
+						joined += outer + ".id IN (SELECT id FROM (" + parts[i] + "))";
+					}
+				}
+			} else {
+				for (size_t i = 0; i < parts.size(); i++) {
+					if (i > 0)
+						joined += " UNION ";
+					joined += "SELECT id FROM (" + parts[i] + ")";
+				}
 			}
 			*sql = joined;
 			bindings->insert(bindings->end(), partBindings.begin(), partBindings.end());

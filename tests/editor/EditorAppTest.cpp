@@ -53,6 +53,8 @@ std::string SettingsPath(const char* name)
 std::vector<TEventWindow*> EventWindows()
 {
 	std::vector<TEventWindow*> windows;
+	if (be_app == nullptr)
+		return windows;
 	for (int32 i = 0; i < be_app->CountWindows(); i++)
 		if (TEventWindow* w = dynamic_cast<TEventWindow*>(be_app->WindowAt(i)))
 			windows.push_back(w);
@@ -582,6 +584,161 @@ TEST_F(EditorAppTest, RendersTheFormAndTheOverview)
 		EXPECT_EQ(render_window_to_png(window, OutputPath(mode.second).c_str()), B_OK);
 		window->Unlock();
 	}
+}
+
+// A second Agendo hands over its arguments with its working folder: a
+// relative name opens from there.
+TEST_F(EditorAppTest, HandedOverArgumentsOpenRelativeNamesFromTheSendersFolder)
+{
+	AlertAnswers alerts;
+	Start();
+	MakeEvent({.name = "Dentist", .alarm = "PT15M", .start = LocalTime(2027, 3, 1, 9)});
+	BMessage argv(B_ARGV_RECEIVED);
+	argv.AddString("argv", "Agendo");
+	argv.AddString("argv", "Dentist");
+	argv.AddInt32("argc", 2);
+	argv.AddString("cwd", EventsFolder().c_str());
+	fApp->DispatchMessage(&argv, fApp);
+	test_process_events();
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_STREQ(window->Title(), "Dentist");
+	window->Unlock();
+	EXPECT_TRUE(alerts.seen.size() <= 1u);	// only the watcher's absence
+}
+
+TEST_F(EditorAppTest, ReopenedEditedAndRevertedTheFieldsComeBack)
+{
+	AlertAnswers alerts;
+	Start();
+	const std::string event = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 1, 9)});
+	BMessage refs = RefsMessage({event});
+	fApp->RefsReceived(&refs);
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	window->Form()->Field(FORM_SUMMARY)->SetText("Dentist at four");
+	window->Form()->Field(FORM_LOCATION)->SetText("Main Street");
+	window->MenusBeginning();
+	EXPECT_TRUE(window->ItemFor(WIN_REVERT)->IsEnabled());
+	window->Unlock();
+	BMessenger(window).SendMessage(WIN_REVERT);
+	test_process_events();
+	ASSERT_TRUE(window->Lock());
+	EXPECT_STREQ(window->Form()->GetField(FORM_SUMMARY), "Dentist");
+	EXPECT_STREQ(window->Form()->GetField(FORM_LOCATION), "");
+	EXPECT_FALSE(window->Form()->CheckSave());
+	window->MenusBeginning();
+	EXPECT_FALSE(window->ItemFor(WIN_REVERT)->IsEnabled());
+	window->Unlock();
+}
+
+// "Save" in the question of a window that has no file yet shows the save
+// panel and keeps the window.
+TEST_F(EditorAppTest, SavingANewEventOnCloseOpensThePanelAndKeepsTheWindow)
+{
+	AlertAnswers none;
+	Start();
+	TEventWindow* window = fApp->NewWindow(nullptr);
+	ASSERT_TRUE(window->Lock());
+	window->Form()->Field(FORM_SUMMARY)->SetText("Unsaved");
+	window->Unlock();
+	test_process_events();
+	bool panelShown = false;
+	BFilePanel::SetTestHook([&](BFilePanel*, file_panel_answer* answer) {
+		panelShown = true;
+		answer->cancel = true;
+		return true;
+	});
+	AlertAnswers alerts(2);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_FALSE(window->QuitRequested());
+	window->Unlock();
+	BFilePanel::SetTestHook(nullptr);
+	EXPECT_TRUE(panelShown);
+	EXPECT_EQ(EventWindows().size(), 1u);
+}
+
+// The Attributes menu's exchange commands, as the window hands them to the
+// form: export through a save panel, the text import, the calendar import.
+TEST_F(EditorAppTest, ExportWritesTheEventThroughThePanel)
+{
+	AlertAnswers alerts(1);
+	Start();
+	const std::string event = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 3, 1, 9)});
+	BMessage refs = RefsMessage({event});
+	fApp->RefsReceived(&refs);
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	const std::string target = testenv::Home() + "/export.ics";
+	BFilePanel::SetTestHook([&](BFilePanel*, file_panel_answer* answer) {
+		answer->paths = {target};
+		return true;
+	});
+	BMessenger(window).SendMessage(WIN_EXPORT);
+	test_process_events();
+	test_process_events();
+	BFilePanel::SetTestHook(nullptr);
+	const std::string text = testenv::ReadFile(target);
+	EXPECT_NE(text.find("BEGIN:VCALENDAR"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nSUMMARY:Dentist\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nTRIGGER:-PT15M\n"), std::string::npos) << text;
+}
+
+TEST_F(EditorAppTest, TheTextImportFillsTheFormAndIsOfferedOnce)
+{
+	AlertAnswers alerts(1);
+	Start();
+	const std::string path = testenv::Home() + "/kickoff.ics";
+	std::filesystem::copy_file(std::string(EXCHANGE_DATA_DIR) + "/thunderbird.ics", path);
+	BMessage refs = RefsMessage({path});
+	fApp->RefsReceived(&refs);
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_TRUE(window->ItemFor(WIN_IMPORT)->IsEnabled());
+	window->Unlock();
+	BMessenger(window).SendMessage(WIN_IMPORT);
+	test_process_events();
+	ASSERT_TRUE(window->Lock());
+	EXPECT_STREQ(window->Form()->GetField(FORM_SUMMARY), "Project kickoff");
+	EXPECT_FALSE(window->ItemFor(WIN_IMPORT)->IsEnabled());
+	window->Unlock();
+}
+
+TEST_F(EditorAppTest, TheCalendarImportMakesOneEventPerVevent)
+{
+	AlertAnswers alerts(1);
+	Start();
+	const std::string path = testenv::Home() + "/google.ics";
+	std::filesystem::copy_file(std::string(EXCHANGE_DATA_DIR) + "/google.ics", path);
+	{
+		BNode node(path.c_str());
+		BNodeInfo(&node).SetType("text/calendar");
+	}
+	BMessage refs = RefsMessage({path});
+	fApp->RefsReceived(&refs);
+	TEventWindow* window = Only();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_TRUE(window->ItemFor(WIN_IMPORT_CALENDAR)->IsEnabled());
+	window->Unlock();
+	BMessenger(window).SendMessage(WIN_IMPORT_CALENDAR);
+	test_process_events();
+	std::vector<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(EventsFolder()))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(names, (std::vector<std::string>{"google.Every_other_Tuesday", "google.Handover",
+		"google.Holiday", "google.Standup"}));
+	EXPECT_TRUE(alerts.Saw(" Imported 4 Events."));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_FALSE(window->ItemFor(WIN_IMPORT_CALENDAR)->IsEnabled());
+	EXPECT_FALSE(window->ItemFor(WIN_IMPORT)->IsEnabled());
+	window->Unlock();
 }
 
 TEST_F(EditorAppTest, MailAndLinkRequestsWithoutTheirTextAreRefused)

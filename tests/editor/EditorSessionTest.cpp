@@ -15,6 +15,7 @@
 #include "BFile.h"
 #include "Datum.h"
 #include "BNode.h"
+#include "Clock.h"
 #include "EventFile.h"
 #include "EventFixture.h"
 #include "OverviewFixture.h"
@@ -134,9 +135,16 @@ protected:
 	{
 		const std::string alert = WaitWindow("AgendoInfo");
 		ASSERT_FALSE(alert.empty());
-		Focus(alert);
-		Keys({"Return"});
-		WaitFor([&] { return Windows("AgendoInfo").empty(); }, 5000);
+		// A key that comes before the alert has the keyboard is lost: again.
+		for (int i = 0; i < 4; i++) {
+			Focus(alert);
+			Keys({"Return"});
+			if (WaitFor([&] {
+					const std::vector<std::string> left = Windows("AgendoInfo");
+					return std::find(left.begin(), left.end(), alert) == left.end();
+				}, 2000))
+				break;
+		}
 	}
 	void StartEditor(const std::vector<std::string>& args = {})
 	{
@@ -289,6 +297,60 @@ TEST_F(EditorSessionTest, ASecondAgendoHandsItsFileToTheFirst)
 	EXPECT_TRUE(WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000));
 	EXPECT_EQ(status, 0);
 	fEditor = -1;
+}
+
+// With the watcher absent, an alarm missed yesterday: the editor's start
+// marks the event and opens "Ev_Warn"; at the watcher's next start the
+// tray's count is red.
+TEST_F(EditorSessionTest, AMissedAlarmFoundAtStartTurnsTheTrayCountRed)
+{
+	if (!XSession::MissingPrograms(true).empty())
+		GTEST_SKIP() << "not installed: " << XSession::MissingPrograms(true);
+	fSession.Stop();
+	std::string error;
+	ASSERT_TRUE(fSession.Start(true, &error, "1024x768x24")) << error;
+	const int64 now = real_time_clock();
+	const std::string missed = MakeEvent({.name = "Yesterday", .alarm = "PT15M",
+		.start = now - 86400, .warn = "wait"});
+	StartEditor();
+	const std::string id = WaitWindow("New Event");
+	ASSERT_FALSE(id.empty());
+	DismissWatcherAlert();
+	EXPECT_TRUE(WaitFor([&] { return WarnOf(missed) == "OOPS"; }, 10000));
+	EXPECT_TRUE(HasOwnIcons(missed));
+	EXPECT_FALSE(WaitWindow(".*Ev_Warn.*").empty()) << AllNames();
+	// An alert whose answer came before it had the keyboard is still there.
+	for (int i = 0; i < 5 && !Windows("AgendoInfo").empty(); i++)
+		DismissWatcherAlert();
+	Focus(id);
+	Keys({"ctrl+q"});
+	int status = -1;
+	const bool ended = WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000);
+	if (!ended)
+		Shot(Place(), "session-not-ended.png", 1024, 768);
+	ASSERT_TRUE(ended) << AllNames();
+	fEditor = -1;
+
+	ASSERT_EQ(fSession.Run({testenv::BinDir() + "/Vigilbar"}), 0);
+	const rgb_color missedRed = {230, 10, 10, 255};
+	Screenshot shot;
+	auto redInTray = [&] {
+		if (!fSession.Capture(&shot))
+			return false;
+		int count = 0;
+		for (int y = 0; y < std::min(shot.height, 40); y++)
+			for (int x = 0; x < shot.width; x++) {
+				const unsigned char* p = &shot.rgb[size_t(y * shot.width + x) * 3];
+				if (std::abs(p[0] - missedRed.red) <= 20 && std::abs(p[1] - missedRed.green) <= 20
+					&& std::abs(p[2] - missedRed.blue) <= 20)
+					count++;
+			}
+		return count > 4;
+	};
+	EXPECT_TRUE(WaitFor(redInTray, 20000));
+	fSession.Run({"import", "-display", fSession.Display(), "-window", "root", "-crop",
+		"400x40+0+0", OutputPath("session-tray-missed.png")});
+	// The tray item ends with its display; its removal is the watcher's own test.
 }
 
 } // namespace

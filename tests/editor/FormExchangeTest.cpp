@@ -15,7 +15,9 @@
 #include "BAlert.h"
 #include "BButton.h"
 #include "BFilePanel.h"
+#include "BString.h"
 #include "BMessage.h"
+#include "BMimeType.h"
 #include "BNode.h"
 #include "BNodeInfo.h"
 #include "BPath.h"
@@ -24,6 +26,7 @@
 #include "Datum.h"
 #include "EventFile.h"
 #include "EventType.h"
+#include "FindDirectory.h"
 #include "FormTestSupport.h"
 #include "InterfaceTesting.h"
 #include "MailAndLinks.h"
@@ -91,9 +94,13 @@ public:
 	// The logged line, waited for.
 	std::string Line()
 	{
-		for (int i = 0; i < 100 && !fs::exists(fLog); i++)
+		std::string text;
+		for (int i = 0; i < 100; i++) {
+			text = fs::exists(fLog) ? testenv::ReadFile(fLog) : std::string();
+			if (!text.empty() && text.back() == '\n')
+				break;
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-		std::string text = testenv::ReadFile(fLog);
+		}
 		if (!text.empty() && text.back() == '\n')
 			text.pop_back();
 		return text;
@@ -144,7 +151,7 @@ protected:
 
 TEST_F(FormExchangeTest, ExportWritesTheFileThePanelNames)
 {
-	TEventView* form = Open(WriteEvent({.name = "Visit", .summary = "Visit, aunt",
+	Open(WriteEvent({.name = "Visit", .summary = "Visit, aunt",
 		.description = "Bring cake", .alarm = "PT15M", .start = kNow + 86400,
 		.end = kNow + 90000}));
 	std::string target = testenv::Home() + "/export.ics";
@@ -224,6 +231,23 @@ TEST_F(FormExchangeTest, CalendarImportAsksOnceForAllEvents)
 	// The form shows the last event and still belongs to the calendar.
 	EXPECT_STREQ("Every other Tuesday", form->GetField(FORM_SUMMARY));
 	EXPECT_STREQ(copy.c_str(), BPath(form->Ref()).Path());
+	controls_test::RenderToFile(fWindow, "form-after-calendar-import.png");
+
+	// A rule event shown after its import.
+	std::string standup = testenv::Home() + "/standup.ics";
+	testenv::WriteFile(standup, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Standup\r\n"
+		"DESCRIPTION:Daily round\\nhttps://example.org/board\r\n"
+		"DTSTART:20260309T080000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n"
+		"ATTENDEE:mailto:team@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+	ref = RefOf(standup);
+	form->LockLooper();
+	form->SeparatFromCalendar(&ref);
+	form->UnlockLooper();
+	test_process_events();
+	EXPECT_STREQ("Rule", form->AlarmChoice());
+	EXPECT_FALSE(form->UrlButton()->IsHidden());
+	EXPECT_FALSE(form->MailButton()->IsHidden());
+	controls_test::RenderToFile(fWindow, "form-after-rule-import.png");
 }
 
 TEST_F(FormExchangeTest, DroppedPeopleCardsAndBookmarks)
@@ -279,6 +303,56 @@ TEST_F(FormExchangeTest, MailGoesToTheDesktopMailerPercentEncoded)
 		"Plan & budget? #1", true);
 	EXPECT_EQ("xdg-email\tmailto:anna@example.org?subject=Plan%20%26%20budget%3F%20%231"
 		"&cc=bob@example.com,b2@example.com", helpers.Line());
+}
+
+TEST_F(FormExchangeTest, TheSystemMailClientGetsADraftInTheTemporaryFolder)
+{
+	Helpers helpers;
+	BMimeType email("text/x-email");
+	email.Install();
+	email.SetPreferredApp("application/x-vnd.Be-MAIL");
+	BPath temp;
+	find_directory(B_SYSTEM_TEMP_DIRECTORY, &temp);
+	std::string draft = std::string(temp.Path()) + "/EventDraft";
+	testenv::WriteFile(draft, std::string(300, 'o'));
+	OpenMailing("Notes\n\nATTENDEE;\nanna@example.org\nbob@example.com\ncarl@example.net\n",
+		"Hi", false);
+	email.Delete();
+	EXPECT_EQ("\n ", testenv::ReadFile(draft));
+	BNode node(draft.c_str());
+	BString value;
+	node.ReadAttrString("MAIL:to", &value);
+	EXPECT_STREQ("anna@example.org", value.String());
+	node.ReadAttrString("MAIL:name", &value);
+	EXPECT_STREQ("anna@example.org", value.String());
+	node.ReadAttrString("MAIL:cc", &value);
+	EXPECT_STREQ("bob@example.com , carl@example.net", value.String());
+	node.ReadAttrString("MAIL:subject", &value);
+	EXPECT_STREQ("Event", value.String());
+	int32 flag = 0;
+	node.ReadAttr("MAIL:draft", B_INT32_TYPE, 0, &flag, sizeof(flag));
+	EXPECT_EQ(1, flag);
+	char type[B_MIME_TYPE_LENGTH] = "";
+	BNodeInfo(&node).GetType(type);
+	EXPECT_STREQ("text/x-vnd.Be-MailDraft", type);
+	EXPECT_EQ("xdg-open\t" + draft, helpers.Line());
+}
+
+TEST_F(FormExchangeTest, EachExportHasItsOwnPanel)
+{
+	Open(WriteEvent({.name = "Twice", .summary = "Twice", .start = kNow}));
+	int32 panels = 0;
+	BFilePanel::SetTestHook([&](BFilePanel* panel, file_panel_answer* answer) {
+		panels++;
+		answer->paths = {testenv::Home() + "/export-" + std::to_string(panels) + ".ics"};
+		return true;
+	});
+	Post(FORM_EXPORT);
+	Post(FORM_EXPORT);
+	test_process_events();
+	EXPECT_EQ(2, panels);
+	EXPECT_TRUE(fs::exists(testenv::Home() + "/export-1.ics"));
+	EXPECT_TRUE(fs::exists(testenv::Home() + "/export-2.ics"));
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // and hostile calendars ending with a clear result.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "CalendarImport.h"
+#include "Clock.h"
 #include "EventFile.h"
 #include "ExchangeTestSupport.h"
 #include "IcalTime.h"
@@ -133,13 +135,17 @@ TEST_F(CalendarImportTest, EachEventStartsFresh)
 	Import(Calendar(
 		Vevent("SUMMARY:Rule one\r\nDTSTART:20260105T080000Z\r\nRRULE:FREQ=DAILY\r\n"
 			"DESCRIPTION:see http://example.org\r\nCATEGORIES:Work\r\n")
-		+ Vevent("SUMMARY:Single\r\nDTSTART:20260107T080000Z\r\n")));
+		+ Vevent("SUMMARY:Single\r\nDTSTART:20260107T080000Z\r\n")
+		+ Vevent("SUMMARY:Undated\r\n")));
 	std::string rule = Event("team.Rule_one");
 	EXPECT_EQ("Rule", ReadTextAttr(rule, EVENT_ATTR_ALARM));
 	EXPECT_FALSE(ReadTextAttr(rule, EVENT_ATTR_EXRULE).empty());
 	EXPECT_EQ("wait", ReadTextAttr(rule, EVENT_ATTR_WARN));
 	EXPECT_NE(0, ReadTimeAttr(rule, EVENT_ATTR_NEXTA));
 	EXPECT_EQ("-U-m--", ReadTextAttr(rule, EVENT_ATTR_EXTD));
+	// An event without a start starts at the moment of the import.
+	std::string undated = Event("team.Undated");
+	EXPECT_NEAR(double(real_time_clock()), double(ReadTimeAttr(undated, EVENT_ATTR_TSTART)), 120);
 	std::string single = Event("team.Single");
 	EXPECT_EQ("None", ReadTextAttr(single, EVENT_ATTR_ALARM));
 	EXPECT_EQ("", ReadTextAttr(single, EVENT_ATTR_EXRULE));
@@ -184,6 +190,24 @@ TEST_F(CalendarImportTest, TheEventsFolderIsMadeAndAnOldFileEmptied)
 	testenv::WriteFile(Event("team.Short"), std::string(5000, 'z'));
 	Import(Calendar(Vevent("SUMMARY:Short\r\n")));
 	EXPECT_EQ("\nBEGIN:VEVENT\r\nSUMMARY:Short\r\nEND:VEVENT", testenv::ReadFile(Event("team.Short")));
+}
+
+TEST_F(CalendarImportTest, NeitherTheCalendarNorALinkIsWrittenOver)
+{
+	// A calendar inside the events folder whose event has the calendar's name,
+	// and a link in the folder pointing outside it.
+	std::string outside = testenv::Root() + "/outside.txt";
+	testenv::WriteFile(outside, "keep");
+	std::string calendar = Event("team");
+	std::string text = Calendar(Vevent("SUMMARY:team\r\n") + Vevent("SUMMARY:Linked\r\n"));
+	testenv::WriteFile(calendar, text);
+	fs::create_symlink(outside, Event("Linked"));
+	ASSERT_EQ(B_OK, fImport.Read(calendar.c_str()));
+	ASSERT_EQ(B_OK, fImport.Run(CalendarImport::EventsFolder().c_str(), false));
+	EXPECT_EQ(2, fImport.Imported());
+	EXPECT_EQ(text, testenv::ReadFile(calendar));
+	EXPECT_EQ("keep", testenv::ReadFile(outside));
+	EXPECT_EQ((std::set<std::string>{"team", "team-2", "Linked", "Linked-2"}), Names(fEvents));
 }
 
 TEST_F(CalendarImportTest, AFailedWriteIsCountedAndReported)
@@ -305,9 +329,10 @@ TEST_F(CalendarImportTest, HostileCalendarsEndWithAClearResult)
 			+ std::to_string(item.imported) + " Events."));
 		for (const std::string& name : Names(fEvents))
 			EXPECT_TRUE(name != "." && name != ".." && name.find('/') == std::string::npos);
-		if (std::string(item.name) == "many_events")
+		if (std::string(item.name) == "many_events") {
 			EXPECT_NE(std::string::npos, import.Report().find(
 				"The calendar holds 100000 events; only the first 500 were imported."));
+		}
 		EXPECT_EQ(before, Outside());
 	}
 	EXPECT_EQ("bad_____name", CalendarImport::NamePart("bad \xff\xfe\xc3 name", 255));
@@ -323,6 +348,41 @@ TEST_F(CalendarImportTest, CalendarsAboveTheLimitAreNotRead)
 	EXPECT_EQ("The calendar is larger than 64 MiB and was not imported.", import.Message());
 	EXPECT_EQ(0, import.CountEvents());
 	EXPECT_FALSE(fs::exists(fEvents));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarImportTest, CalendarWrittenByPythonIcalendar)
+{
+	std::string path = testenv::Root() + "/calendars/python.ics";
+	fs::create_directories(testenv::Root() + "/calendars");
+	std::string command = "/usr/bin/python3 " + std::string(EXCHANGE_SOURCE_DIR)
+		+ "/write_icalendar.py " + path + " >/dev/null 2>&1";
+	int status = std::system(command.c_str());
+	if (status != 0 || !fs::exists(path))
+		GTEST_SKIP() << "python3-icalendar is not installed (tools/agendo build installs it)";
+	CalendarImport& import = Import(testenv::ReadFile(path), "python.ics");
+	EXPECT_EQ(3, import.Imported());
+	std::string budget = Event("python.Budget,_Q3;_draft_\\_final");
+	EXPECT_EQ("Budget, Q3; draft \\ final", ReadTextAttr(budget, EVENT_ATTR_SUMMARY));
+	EXPECT_EQ("Line one\nLine two, with comma; and more text to make the line long enough for "
+		"folding äöü €\n\nATTENDEE;\nanna@example.org\n",
+		ReadTextAttr(budget, EVENT_ATTR_DESCRIPTION));
+	EXPECT_EQ("Room 4, floor 2", ReadTextAttr(budget, EVENT_ATTR_LOCATION));
+	EXPECT_EQ("Work,Team", ReadTextAttr(budget, EVENT_ATTR_CATEGORIE));
+	EXPECT_EQ(int32(IcalTime::FromUtcFields(2026, 3, 29, 1, 30, 0)),
+		ReadTimeAttr(budget, EVENT_ATTR_TSTART));
+	EXPECT_EQ("PT1H", ReadTextAttr(budget, EVENT_ATTR_ALARM));
+
+	std::string weekly = Event("python.Weekly_in_Berlin");
+	EXPECT_EQ(int32(IcalTime::FromUtcFields(2026, 10, 26, 7, 15, 0)),
+		ReadTimeAttr(weekly, EVENT_ATTR_TSTART));
+	EXPECT_EQ("W1 MO WE " + LocalClock(IcalTime::FromUtcFields(2026, 10, 26, 7, 15, 0)) + "  #",
+		ReadTextAttr(weekly, EVENT_ATTR_EXRULE));
+	EXPECT_EQ(int32(LocalTime(2026, 12, 24)),
+		ReadTimeAttr(Event("python.Whole_day"), EVENT_ATTR_TSTART));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "IcalTime.h"
 #include "IcsExport.h"
 #include "RecurrenceRules.h"
+#include "RuleConversion.h"
 #include "TestEnvironment.h"
 #include "ZoneDatabase.h"
 
@@ -39,10 +40,12 @@ std::string JsonList(const std::vector<std::string>& items)
 	return text + "]";
 }
 
-// The rule's own occurrences after the start, for a year.
+// The rule's own occurrences from the start on, for a year.
 std::vector<std::string> Occurrences(const char* rule, int64 start)
 {
 	std::vector<std::string> result;
+	if (RuleConversion::IsOccurrence(rule, start))
+		result.push_back(IcalTime::LocalText(start));
 	int32 saved = Datum::fDFormat;
 	Datum::fDFormat = 0;
 	int64 clock = start;
@@ -103,6 +106,15 @@ std::vector<ExportSample> WriteExportSamples(const std::string& folder)
 		"2026.03.29 09:00");
 	add("rule_daily.ics", "Daily", "Rule", "D1 07:00  #", "2026.03.28 07:00",
 		"2026.03.28 07:30");
+	// Starts that are no occurrence of their rule.
+	add("rule_weekly_other_start.ics", "Weekly from a Sunday", "Rule", "W1 TU TH 19:00  #",
+		"2026.03.29 10:00", "2026.03.29 11:00");
+	// (01:30 exists on both change days: readers differ on wall times in the
+	// changed hour itself.)
+	add("rule_daily_other_time.ics", "Daily at another time", "Rule", "D1 01:30  #",
+		"2026.10.24 12:00", "2026.10.24 12:30");
+	add("rule_yearly_other_day.ics", "Yearly from another day", "Rule", "YM1 12 D1 24 18:00  #",
+		"2026.03.29 18:00", "2026.03.29 19:00");
 
 	std::vector<ExportSample> samples;
 	std::string json = "[\n";

@@ -18,7 +18,7 @@ struct ExportSample {
 	int64 end = 0;
 	int64 trigger = 0;	// signed seconds from the start; 0 without alarm
 	std::string zone;	// zone of a rule event's times ("" for UTC or floating)
-	std::vector<std::string> occurrences;	// local wall times after the start, over a year
+	std::vector<std::string> occurrences;	// local wall times from the start on, over a year
 	std::string text;	// the export
 };
 

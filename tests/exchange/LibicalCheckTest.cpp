@@ -3,6 +3,7 @@
 // categories and the alarm's trigger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ TEST(LibicalReads, EveryExportSample)
 			icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
 			icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, start);
 			ASSERT_NE(nullptr, iterator);
+			std::vector<std::string> excluded;
+			for (icalproperty* exdate = icalcomponent_get_first_property(event,
+					ICAL_EXDATE_PROPERTY); exdate != nullptr;
+					exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+				excluded.push_back(Wall(icalproperty_get_exdate(exdate)));
 			std::vector<std::string> times;
 			for (icaltimetype next = icalrecur_iterator_next(iterator);
 					!icaltime_is_null_time(next); next = icalrecur_iterator_next(iterator)) {
@@ -78,7 +84,8 @@ TEST(LibicalReads, EveryExportSample)
 				int64 moment = Instant(next);
 				if (moment > sample.start + 365 * 86400LL)
 					break;
-				if (moment > sample.start)
+				if (moment >= sample.start
+						&& std::find(excluded.begin(), excluded.end(), Wall(next)) == excluded.end())
 					times.push_back(Wall(next));
 			}
 			icalrecur_iterator_free(iterator);

@@ -76,7 +76,8 @@ std::vector<Kind> Kinds()
 	add("long_description", longDescription);
 	EventSpec attendees;
 	attendees.summary = "Review";
-	attendees.description = "Agenda\n\nATTENDEE;\nanna@example.org\nbob@example.com\n";
+	attendees.description = "Agenda\n\nATTENDEE;\nanna@example.org\nbob@example.com\n"
+		"Carl \"C\" Dee <carl@example.net>\n";
 	attendees.alarm = "PT15M";
 	add("attendees", attendees);
 	EventSpec link;

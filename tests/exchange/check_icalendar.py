@@ -63,17 +63,27 @@ for sample in expected:
         check(sample, "alarms", 0, len(alarms))
     if sample["rule"]:
         text = event.get("RRULE").to_ical().decode()
+        excluded = set()
+        exdates = event.get("EXDATE")
+        for item in (exdates if isinstance(exdates, list) else [exdates] if exdates else []):
+            for date in item.dts:
+                excluded.add(wall(date.dt))
         if start.tzinfo is not None and getattr(start.tzinfo, "zone", None) is not None \
                 and hasattr(start.tzinfo, "localize"):
             # pytz zones: iterate wall times, then give each its offset.
             naive = start.replace(tzinfo=None)
             rules = rrule.rrulestr(text, dtstart=naive)
             limit = naive + datetime.timedelta(days=365)
-            times = [wall(t) for t in rules.between(naive, limit, inc=True) if t > naive]
+            # A wall time in a gap of the zone is the moment the offset
+            # before the gap gives (RFC 5545), shown as the zone shows it.
+            zone = start.tzinfo
+            times = [wall(zone.normalize(zone.localize(t, is_dst=False)))
+                     for t in rules.between(naive, limit, inc=True)]
         else:
             rules = rrule.rrulestr(text, dtstart=start)
             limit = start + datetime.timedelta(days=365)
-            times = [wall(t) for t in rules.between(start, limit, inc=True) if t > start]
+            times = [wall(t) for t in rules.between(start, limit, inc=True)]
+        times = [t for t in times if t not in excluded]
         check(sample, "occurrences", sample["occurrences"], times)
 
 for failure in failures:

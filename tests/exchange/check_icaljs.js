@@ -69,7 +69,7 @@ for (const sample of expected) {
 			const moment = next.toUnixTime();
 			if (moment > limit)
 				break;
-			if (moment > sample.start)
+			if (moment >= sample.start)
 				times.push(wall(next));
 		}
 		check(sample, "occurrences", sample.occurrences, times);

@@ -4,6 +4,8 @@
 // query files are shown, and failures are reported.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -220,3 +222,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrackerOpenerFailures,
 	[](const testing::TestParamInfo<FailureCase>& info) { return info.param.label; });
 
 } // namespace
+
+// A type whose preferred application is a forged store reference (as a
+// copied database could bring) is read as having none: no crash, no huge
+// allocation, and the file goes to the desktop like any without one.
+TEST_F(TrackerOpenerTest, AForgedPreferredApplicationReadsAsNone)
+{
+	BMimeType type("text/x-vnd.agendo-forged");
+	ASSERT_EQ(type.Install(), B_OK);
+	std::string typeFile = BMimeType::DatabasePath() + "/text/x-vnd.agendo-forged";
+	std::string raw = std::string("MIMS") + std::string("\0AGSTOR\1", 8) + std::string(8, '\xff')
+		+ std::string(32, '\x33');
+	ASSERT_EQ(setxattr(typeFile.c_str(), "user.mime:preferred_app", raw.data(), raw.size(), 0), 0);
+	char signature[B_MIME_TYPE_LENGTH];
+	EXPECT_EQ(type.GetPreferredApp(signature), B_BAD_DATA);
+
+	std::string path = testenv::Home() + "/forged-typed";
+	ASSERT_NO_FATAL_FAILURE(WriteTypedFile(path, "text/x-vnd.agendo-forged"));
+	Answer("xdg-open", 0);
+	TrackerOpener::Result result = fOpener.Open(path.c_str());
+	EXPECT_EQ(result.action, TrackerOpener::kDesktop) << result.report;
+}
