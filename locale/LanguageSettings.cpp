@@ -71,3 +71,12 @@ int32 AskIntSetting(int32 value, bool write)
 	}
 	return value;
 }
+
+bool MakeLanguageStoreFolder()
+{
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK
+		|| path.Append("_LP_x-vnd.Lx") != B_OK)
+		return false;
+	return create_directory(path.Path(), 0755) == B_OK;
+}

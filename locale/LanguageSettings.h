@@ -1,5 +1,6 @@
 // The remembered language: attributes of "lx_simpel_locale" in the folder
-// "_LP_x-vnd.Lx" of the user settings folder (the folder is not created here).
+// "_LP_x-vnd.Lx" of the user settings folder (the folder is not created by
+// the reads and writes).
 #pragma once
 
 #include "SupportDefs.h"
@@ -11,3 +12,7 @@ const char* AskStrSetting(const char* key, const char* value, bool write);
 
 // Writes or reads "_last_nr_selected"; a read with nothing stored returns 'value'.
 int32 AskIntSetting(int32 value, bool write);
+
+// Makes the store's folder when it is missing (the user chose a language, and
+// nothing else made it, as in a fresh installation); true when it exists.
+bool MakeLanguageStoreFolder();

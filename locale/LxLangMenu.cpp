@@ -13,6 +13,7 @@
 #include "BMessage.h"
 #include "BSeparatorItem.h"
 #include "Diagnostics.h"
+#include "LanguageSettings.h"
 #include "LxAppFolder.h"
 #include "LxLabel.h"
 
@@ -260,6 +261,8 @@ void LxLangMenu::SetLangFile(BMessage* message)
 		return;
 	const char* path = nullptr;
 	if (message->FindString("_LangFilePath", &path) == B_OK && path != nullptr) {
+		// The choice is remembered even where no set-up made the store.
+		MakeLanguageStoreFolder();
 		fSelectedPath = path;
 		LoadLangFile(path);
 		LoadDbLangFile(path);

@@ -149,6 +149,10 @@ protected:
 		for (const char* tool : {"xdotool", "import"})
 			if (system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
 				GTEST_SKIP() << "needs " << tool << " (Debian packages xdotool and imagemagick)";
+		// A user who never ran the programs (also when the cases share one
+		// process).
+		for (const char* folder : {"/events", "/.config/Agendo", "/.config/boot"})
+			testenv::RemoveTree(testenv::Home() + folder);
 		std::string error;
 		ASSERT_TRUE(fSession.Start(true, &error, "800x600x24")) << error;
 		fEvent = testenv::Home() + "/events/Dentist";
@@ -250,6 +254,18 @@ protected:
 		}, timeoutMs);
 	}
 
+	// Waits for a visible window (of any title) that the test accepts.
+	template <typename Accept>
+	bool WaitForShown(Accept accept, int timeoutMs = 5000)
+	{
+		return WaitFor([&]() {
+			for (const auto& window : Windows(""))
+				if (accept(window.second))
+					return true;
+			return false;
+		}, timeoutMs);
+	}
+
 	int Click(int x, int y, int button = 1)
 	{
 		return fSession.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
@@ -330,13 +346,20 @@ protected:
 		// The start: the picker opens on a click into the field, its day
 		// has the focus; Tab to the hour, one up, Enter.
 		Click(frame.x + 180, frame.y + 41);
-		std::this_thread::sleep_for(std::chrono::milliseconds(600));
+		ASSERT_TRUE(WaitForShown([](const Geometry& g) { return g.width == 270 && g.height == 70; }))
+			<< "no date picker";
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		Picture(prefix + "1-date-picker.png");
 		ASSERT_EQ(fSession.Run({"xdotool", "key", "--delay", "150", "Tab", "Up", "Return"}), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
 		// The alarm choice: the fourth item of the alarm menu.
+		ASSERT_TRUE(WaitFor([&]() { return !WaitForShown([](const Geometry& g) {
+			return g.width == 270 && g.height == 70; }, 0); })) << "the date picker stayed";
 		Click(frame.x + 495, frame.y + 41);
-		std::this_thread::sleep_for(std::chrono::milliseconds(600));
+		ASSERT_TRUE(WaitForShown([&](const Geometry& g) {
+			return g.height > 200 && g.x > frame.x + 400 && g.y > frame.y + 30
+				&& g.y < frame.y + 70;
+		})) << "the alarm menu did not open";
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		Picture(prefix + "2-alarm-menu.png");
 		ASSERT_EQ(fSession.Run({"xdotool", "key", "--delay", "80", "Down", "Down", "Down", "Down",
 			"Return"}), 0);
@@ -428,7 +451,8 @@ TEST_F(RoadOfOneEvent, MadeInTheEditorMarkedByTheWatcherOpenedAtItsAlarm)
 		<< "Tracker did not open it:\n" << testenv::ReadFile(log);
 	std::string window;
 	EXPECT_TRUE(WaitForWindow("^Dentist$", &window)) << "the editor showed no window for the event";
-	std::this_thread::sleep_for(std::chrono::milliseconds(800));
+	// Its second start adds the watcher's block to the boot script.
+	EXPECT_EQ(AnswerAlerts(1500), 1);
 	Picture("road-17-alarm-opened.png");
 	EXPECT_NE(testenv::ReadFile(log).find("first window shown"), std::string::npos)
 		<< "the editor did not start:\n" << testenv::ReadFile(log);

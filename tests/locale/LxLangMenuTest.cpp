@@ -201,6 +201,22 @@ TEST_F(LangMenuTest, ChoosingALanguageRelabelsAndIsRemembered)
 	EXPECT_TRUE(menu.ItemAt(3)->IsMarked());
 }
 
+// A fresh installation: no set-up made the store's folder; the first choice
+// makes it and is remembered.
+TEST_F(LangMenuTest, FirstChoiceWithoutAStoreFolderIsRemembered)
+{
+	RemoveStoreFolder();
+	Dictionary("Agendo.deDE", kGerman);
+	{
+		LxLangMenu menu("Language", "Agendo", fBase.c_str());
+		Owner(menu);
+		Choose(menu, 0);
+		EXPECT_STREQ(getLabel(1), "Neuer Termin");
+	}
+	Restart();
+	EXPECT_STREQ(AskStrSetting("Agendo", "LAST", false), "deDE");
+}
+
 TEST_F(LangMenuTest, WhichFilesAreOfferedAndInWhatOrder)
 {
 	// Written out of order: the menu lists them by name.

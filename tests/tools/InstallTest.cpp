@@ -121,6 +121,32 @@ TEST_F(Installation, DesktopEntriesStartTheInstalledPrograms)
 	}
 }
 
+// The desktop, with the prefix among its data folders, offers the editor for
+// calendar files and events, and Tracker for saved queries.
+TEST_F(Installation, TheDesktopOffersTheProgramsForTheirTypes)
+{
+	if (!HaveProgram("xdg-mime"))
+		GTEST_SKIP() << "needs xdg-mime (Debian package xdg-utils)";
+	const struct {
+		const char* type;
+		const char* entry;
+	} kTypes[] = {
+		{"text/calendar", "agendo.desktop"},
+		{"text/x-Agendo", "agendo.desktop"},
+		{"application/x-vnd.Be-query", "agendo-tracker.desktop"},
+	};
+	// xdg-mime splits the folder list at blanks: the prefix's folder through
+	// a link without one.
+	const std::string data = testenv::Root() + "/installed-share";
+	RunProgram({"ln", "-sfn", sPrefix + "/share", data});
+	for (const auto& type : kTypes) {
+		std::string answer;
+		EXPECT_EQ(RunProgram({"xdg-mime", "query", "default", type.type}, &answer,
+			{"XDG_DATA_DIRS=" + data, "XDG_CURRENT_DESKTOP=", "DE="}), 0);
+		EXPECT_EQ(answer, std::string(type.entry) + "\n") << type.type;
+	}
+}
+
 TEST_F(Installation, ProgramsFindTheirDictionariesAndEachOther)
 {
 	// German, remembered as the set-up script and the language menus do.
