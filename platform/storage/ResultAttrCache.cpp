@@ -4,6 +4,7 @@
 #include <ctime>
 #include <linux/magic.h>
 #include <mutex>
+#include <shared_mutex>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unordered_map>
@@ -23,7 +24,7 @@ struct Entry {
 };
 
 struct Cache {
-	std::mutex lock;
+	std::shared_mutex lock;
 	std::unordered_map<std::string, Entry> entries;
 	size_t bytes = 0;
 };
@@ -82,7 +83,7 @@ bool ResultAttrCache::Lookup(const std::string& path, const std::vector<std::str
 	const Stamp& stamp, std::vector<QueryMatcher::Result::Read>* read)
 {
 	Cache& cache = TheCache();
-	std::lock_guard<std::mutex> guard(cache.lock);
+	std::shared_lock<std::shared_mutex> guard(cache.lock);
 	auto found = cache.entries.find(path);
 	if (found == cache.entries.end() || !(found->second.stamp == stamp))
 		return false;
@@ -123,7 +124,7 @@ void ResultAttrCache::Store(const std::string& path, const std::vector<std::stri
 	}
 	entry.bytes += path.size() + sizeof(Entry);
 	Cache& cache = TheCache();
-	std::lock_guard<std::mutex> guard(cache.lock);
+	std::lock_guard<std::shared_mutex> guard(cache.lock);
 	auto found = cache.entries.find(path);
 	if (found != cache.entries.end()) {
 		cache.bytes -= found->second.bytes;
@@ -140,7 +141,7 @@ void ResultAttrCache::Store(const std::string& path, const std::vector<std::stri
 void ResultAttrCache::Clear()
 {
 	Cache& cache = TheCache();
-	std::lock_guard<std::mutex> guard(cache.lock);
+	std::lock_guard<std::shared_mutex> guard(cache.lock);
 	cache.entries.clear();
 	cache.bytes = 0;
 }
