@@ -12,6 +12,8 @@
 #include "BPath.h"
 #include "BRoster.h"
 #include "BString.h"
+#include "DesktopDefaults.h"
+#include "DesktopLaunch.h"
 #include "Diagnostics.h"
 #include "EventFile.h"
 #include "FindDirectory.h"
@@ -29,6 +31,8 @@ const SavedQuery kSavedQueries[6] = {
 };
 
 namespace {
+
+const char* const kTimePreferencesSignature = "application/x-vnd.Be-TIME";
 
 // Set by SetTrackerPath; empty means the programs' folder.
 std::string gTrackerPath;
@@ -49,7 +53,88 @@ bool AppHintPath(const char* signature, char* buffer, size_t size)
 	return ref.get_path(buffer, size);
 }
 
+// The date and time settings programs of the common desktops, tried in
+// this order; each is started with its own argument list.
+struct SettingsProgram {
+	const char* program;
+	const char* argument;	// or null
+};
+
+constexpr SettingsProgram kTimeSettingsPrograms[] = {
+	{"gnome-control-center", "datetime"},
+	{"systemsettings", "kcm_clock"},
+	{"kcmshell6", "kcm_clock"},
+	{"kcmshell5", "clock"},
+	{"cinnamon-settings", "calendar"},
+	{"budgie-control-center", "datetime"},
+	{"time-admin", nullptr},
+};
+
+bool IsDesktopEntryName(const char* name)
+{
+	size_t length = strlen(name);
+	return length > 8 && strcmp(name + length - 8, ".desktop") == 0;
+}
+
+// An application hint that names an existing program.
+bool ExistingHint(const char* signature, char* buffer, size_t size)
+{
+	return !IsDesktopEntryName(signature) && AppHintPath(signature, buffer, size)
+		&& BEntry(buffer).Exists();
+}
+
+// The preferred application of plain text: through the file manager when
+// its hint names a program, else the desktop's default started through its
+// desktop entry.
+bool OpenTextEditor()
+{
+	char signature[B_MIME_TYPE_LENGTH] = "";
+	BMimeType text("text/plain");
+	bool known = text.GetPreferredApp(signature) == B_OK && signature[0] != '\0';
+	char path[B_PATH_NAME_LENGTH];
+	if (known && ExistingHint(signature, path, sizeof(path)))
+		return OpenWithTracker(path) == B_OK;
+	std::string entry;
+	if (known && IsDesktopEntryName(signature))
+		entry = signature;
+	else if (desktop_defaults::DefaultApp("text/plain", &entry) != B_OK)
+		return false;
+	team_id team = launch_desktop_entry(entry.c_str());
+	if (team < 0) {
+		diagnostic("text editor %s: %s\n", entry.c_str(), status_text(team));
+		return false;
+	}
+	return true;
+}
+
+// The date and time settings: an application hint of the time preferences
+// when one names a program, else the first settings program that exists.
+bool OpenTimeSettings()
+{
+	char path[B_PATH_NAME_LENGTH];
+	if (ExistingHint(kTimePreferencesSignature, path, sizeof(path)))
+		return OpenWithTracker(path) == B_OK;
+	for (const SettingsProgram& settings : kTimeSettingsPrograms) {
+		std::string program = find_program_on_path(settings.program);
+		if (program.empty())
+			continue;
+		const char* args[] = {settings.argument};
+		const int count = settings.argument != nullptr ? 1 : 0;
+		team_id team = spawn_program(program.c_str(), count, args);
+		if (team >= 0)
+			return true;
+		diagnostic("%s: %s\n", program.c_str(), status_text(team));
+	}
+	return false;
+}
+
 } // namespace
+
+const char* const kTextEditorMissing
+	= "No text editor was found. Choose an application for plain text files in the "
+	  "desktop's settings.";
+const char* const kTimeSettingsMissing
+	= "No date and time settings program was found on this computer.";
 
 const SavedQuery* FindSavedQuery(int32 selector)
 {
@@ -109,7 +194,7 @@ bool OpenQueryTarget(int32 selector, const entry_ref* ref, char* buffer, size_t 
 		return AppHintPath(signature, buffer, size);
 	}
 	if (selector == 84)
-		return AppHintPath("application/x-vnd.Be-TIME", buffer, size);
+		return AppHintPath(kTimePreferencesSignature, buffer, size);
 
 	const SavedQuery* query = FindSavedQuery(selector);
 	if (query == nullptr)
@@ -128,8 +213,23 @@ void OpenQuery(int32 selector, entry_ref* ref)
 	if (selector <= 5 && find_directory(B_USER_DIRECTORY, &home) != B_OK)
 		AnyAlert(" This is a Adminfunction", " Sorry ");
 
+	// Programs of the desktop: say so when there is none to start.
+	if (selector == 83) {
+		if (!OpenTextEditor())
+			AnyAlert(kTextEditorMissing, "OK");
+		return;
+	}
+	if (selector == 84) {
+		if (!OpenTimeSettings())
+			AnyAlert(kTimeSettingsMissing, "OK");
+		return;
+	}
+
 	char target[B_PATH_NAME_LENGTH];
 	OpenQueryTarget(selector, ref, target, sizeof(target));
+	// The people folder is made when the user has none yet.
+	if (selector == 80 && target[0] != '\0')
+		create_directory(target, 0755);
 	OpenWithTracker(target);
 }
 
@@ -164,6 +264,7 @@ status_t OpenWithTracker(const char* path)
 		diagnostic("could not start %s: %s\n", tracker, status_text(team));
 		return team;
 	}
+	diagnostic("started %s %s\n", tracker, path);
 	gTrackerStarts++;
 	return B_OK;
 }

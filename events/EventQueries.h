@@ -30,8 +30,18 @@ void CreateSavedQueries();
 // folder's query files for 1-6, the reference's file for 40, the people
 // folder for 80, application hints for 83 and 84, "Ev_Aktiv" otherwise).
 bool OpenQueryTarget(int32 selector, const entry_ref* ref, char* buffer, size_t size);
-// Opens the target of a selector in the file manager.
+// Opens the target of a selector in the file manager. The people folder
+// (80) is made when missing. The text editor (83) is the preferred
+// application of "text/plain" (through its hint, else the desktop's
+// default, started through its desktop entry); the time preferences (84)
+// are the hint of "application/x-vnd.Be-TIME", else the first date and
+// time settings program of the common desktops that is installed. When
+// there is no program to start, an alert says so.
 void OpenQuery(int32 selector, entry_ref* ref = nullptr);
+
+// The alerts' texts when 83 or 84 finds nothing to start.
+extern const char* const kTextEditorMissing;
+extern const char* const kTimeSettingsMissing;
 
 // The file manager's executable into buffer: the program "Tracker" in the
 // programs' folder, else where the roster finds it, unless SetTrackerPath

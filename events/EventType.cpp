@@ -96,6 +96,27 @@ void CreateEventIndexes()
 	}
 }
 
+void WaitForEventIndexFills()
+{
+	BVolumeRoster roster;
+	BVolume boot;
+	if (roster.GetBootVolume(&boot) == B_OK)
+		fs_wait_for_index_fill(boot.Device());
+}
+
+bool EventIndexesExist()
+{
+	BVolumeRoster roster;
+	BVolume boot;
+	if (roster.GetBootVolume(&boot) != B_OK)
+		return false;
+	index_info info;
+	for (const char* name : kIndexedAttributes)
+		if (fs_stat_index(boot.Device(), name, &info) != B_OK)
+			return false;
+	return true;
+}
+
 bool RegisterEventType()
 {
 	CreateEventIndexes();

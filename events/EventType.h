@@ -22,6 +22,12 @@ void BuildEventAttrInfo(BMessage* msg);
 // EVENT:Alarm, EVENT:Extd and EVENT:Warn on the boot volume; existing ones
 // stay.
 void CreateEventIndexes();
+// Waits until the indexes this program made are filled from the files
+// that already carry their attributes (the fill runs on threads of its own).
+void WaitForEventIndexFills();
+// True when every one of those indexes exists, so that CreateEventIndexes
+// has no folder walk to make.
+bool EventIndexesExist();
 
 // The registration procedure: the indexes, then the type: kept with a
 // fresh application hint when its descriptions hold "Summary", otherwise

@@ -15,6 +15,7 @@
 #include "Diagnostics.h"
 #include "LaunchRefs.h"
 #include "MessageBus.h"
+#include "QtPlatformChoice.h"
 #include "entry_ref.h"
 
 BApplication* be_app = nullptr;
@@ -138,8 +139,10 @@ void BApplication::Init(const char* signature, status_t* error)
 		fQtArgv.push_back(arg.data());
 	fQtArgv.push_back(nullptr);
 	fQtArgc = int(fRawArgs.size());
-	if (QCoreApplication::instance() == nullptr)
+	if (QCoreApplication::instance() == nullptr) {
+		qt_platform::choose();
 		fOwnedQtApp = new QApplication(fQtArgc, fQtArgv.data());
+	}
 	// Only Quit() ends Run(), not the closing of the last window.
 	QGuiApplication::setQuitOnLastWindowClosed(false);
 	for (int i = 0; i < fQtArgc && fQtArgv[size_t(i)] != nullptr; i++)

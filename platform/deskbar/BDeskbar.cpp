@@ -272,7 +272,7 @@ bool BDeskbar::IsRunning() const
 {
 	if (ReplicantHost::Current() != nullptr)
 		return true;
-	return system_tray_probe::x11_tray_available();
+	return system_tray_probe::x11_tray_available() || system_tray_probe::sni_host_available();
 }
 
 status_t BDeskbar::AddItem(BView* view, int32* id)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <string>
 
+#include <QCursor>
 #include <QImage>
 #include <QSocketNotifier>
 
 #include "BArchivable.h"
 #include "BMessage.h"
+#include "BPopUpMenu.h"
 #include "BView.h"
 #include "BusSocket.h"
 #include "Diagnostics.h"
@@ -24,6 +27,7 @@
 #include "ReplicantWindow.h"
 #include "SystemTrayProbe.h"
 #include "TrayIcon.h"
+#include "TrayMenu.h"
 #include "ViewBacking.h"
 
 namespace {
@@ -87,6 +91,26 @@ bool display_possible()
 	if ((platform == nullptr || platform[0] == '\0') && wayland != nullptr && wayland[0] != '\0')
 		return true;
 	return system_tray_probe::x11_display_reachable();
+}
+
+// Takes the lock file of an item in the bus folder; kept open (and locked)
+// until the process ends, never inherited by the programs the host starts.
+bool claim_item(const std::string& signature)
+{
+	std::string folder = bus::BusFolder();
+	if (folder.empty())
+		return true;
+	std::string path = folder + "/" + bus::SocketBaseName(signature.c_str()) + ".item";
+	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	if (fd < 0)
+		return true;  // no claim possible: the bus check still applies
+	while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+		if (errno != EINTR) {
+			close(fd);
+			return false;
+		}
+	}
+	return true;
 }
 
 } // namespace
@@ -154,6 +178,11 @@ void ReplicantHost::RunFromEnvironment()
 		fail(status, "the archive is not one of a tray item");
 	replicant::RemoveArchiveFile(busFolder, archivePath);
 	std::string signature = replicant::HostSignature(itemName.c_str());
+	// One host per item name: the claim holds for this process's life, so a
+	// second host started at the same moment is refused with B_NAME_IN_USE
+	// instead of handing over to (or competing with) the first.
+	if (!claim_item(signature))
+		fail(B_NAME_IN_USE, "the item is being shown by another host");
 	if (message_bus_is_running(signature.c_str()))
 		fail(B_NAME_IN_USE, "the item is already shown");
 	if (!display_possible())
@@ -252,6 +281,8 @@ status_t ReplicantHost::Install(BMessage* archive)
 	fIcon = new TrayIcon(this);
 	fIcon->SetToolTip(fItemName.c_str());
 	RefreshIcon();
+	if (fIcon->ExportsMenu())
+		CaptureMenu();
 	fIcon->Show();
 	return B_OK;
 }
@@ -278,6 +309,8 @@ void ReplicantHost::RemoveItemNow()
 		delete fIcon;
 		fIcon = nullptr;
 	}
+	delete fMenu;
+	fMenu = nullptr;
 	if (fWindow != nullptr) {
 		BWindow* window = fWindow;
 		fWindow = nullptr;
@@ -305,6 +338,11 @@ void ReplicantHost::MessageReceived(BMessage* message)
 			Quit();
 			break;
 		default:
+			// What other programs send to the item reaches its view.
+			if (fView != nullptr && fWindow != nullptr && !fRemoving) {
+				fWindow->PostMessage(message, fView);
+				break;
+			}
 			BApplication::MessageReceived(message);
 	}
 }
@@ -316,6 +354,12 @@ bool ReplicantHost::QuitRequested()
 }
 
 void ReplicantHost::Clicked(uint32 buttons, float screenX, float screenY)
+{
+	PressView(buttons, screenX, screenY);
+	RefreshIcon();
+}
+
+void ReplicantHost::PressView(uint32 buttons, float screenX, float screenY)
 {
 	if (fView == nullptr || fWindow == nullptr || fRemoving)
 		return;
@@ -343,7 +387,41 @@ void ReplicantHost::Clicked(uint32 buttons, float screenX, float screenY)
 	if (fView != nullptr && fWindow != nullptr)
 		fView->MouseUp(where);
 	fWindow->Unlock();
+}
+
+void ReplicantHost::CaptureMenu()
+{
+	if (fIcon == nullptr || fView == nullptr)
+		return;
+	TrayMenu menu;
+	set_popup_menu_redirect([&menu](BPopUpMenu* popUp, BPoint) -> BMenuItem* {
+		menu.Capture(popUp);
+		return nullptr;
+	});
+	QPoint pointer = QCursor::pos();
+	PressView(B_SECONDARY_MOUSE_BUTTON, float(pointer.x()), float(pointer.y()));
+	set_popup_menu_redirect(nullptr);
+	if (fMenu == nullptr)
+		fMenu = new TrayMenu();
+	*fMenu = menu;
+	fIcon->SetMenu(menu);
+}
+
+void ReplicantHost::ChooseMenuItem(int32 id)
+{
+	if (fMenu == nullptr || fView == nullptr)
+		return;
+	// The view opens its menu again, and the item the host named is chosen
+	// in it, as if the user had chosen it there.
+	TrayMenu chosenFrom = *fMenu;
+	set_popup_menu_redirect([&chosenFrom, id](BPopUpMenu* popUp, BPoint) {
+		return chosenFrom.ItemFor(id, popUp);
+	});
+	QPoint pointer = QCursor::pos();
+	PressView(B_SECONDARY_MOUSE_BUTTON, float(pointer.x()), float(pointer.y()));
+	set_popup_menu_redirect(nullptr);
 	RefreshIcon();
+	CaptureMenu();
 }
 
 void ReplicantHost::RefreshIcon()
@@ -353,4 +431,6 @@ void ReplicantHost::RefreshIcon()
 	QImage picture = ViewBacking::Grab(fView->Backing()->Widget());
 	if (!picture.isNull())
 		fIcon->SetPicture(picture);
+	const char* tip = fView->ToolTipText();
+	fIcon->SetToolTip(tip != nullptr ? tip : fItemName.c_str());
 }

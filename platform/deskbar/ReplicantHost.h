@@ -15,6 +15,7 @@ class BView;
 class QSocketNotifier;
 class BWindow;
 class TrayIcon;
+class TrayMenu;
 
 class ReplicantHost : public BApplication {
 public:
@@ -35,6 +36,7 @@ public:
 	// Removes the item once the current message is handled.
 	status_t RemoveItemSoon();
 
+	// Messages other programs send to the host go on to the item's view.
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
 
@@ -46,6 +48,11 @@ public:
 	void Clicked(uint32 buttons, float screenX, float screenY);
 	// Renders the view and hands the picture to the icon when it changed.
 	void RefreshIcon();
+	// For a tray that shows the menu itself: the view's pop-up menu, taken
+	// from a secondary click that opens nothing, goes to the icon; a choice
+	// made there reaches the view as from BPopUpMenu::Go.
+	void CaptureMenu();
+	void ChooseMenuItem(int32 id);
 
 private:
 	ReplicantHost(const char* signature, const std::string& itemName);
@@ -53,11 +60,14 @@ private:
 	// SIGTERM, SIGHUP and SIGINT end the host in order.
 	void WatchTermination();
 	void RemoveItemNow();
+	// Runs the view's MouseDown and MouseUp for a click at the pointer.
+	void PressView(uint32 buttons, float screenX, float screenY);
 
 	std::string fItemName;
 	BView* fView = nullptr;
 	BWindow* fWindow = nullptr;
 	TrayIcon* fIcon = nullptr;
+	TrayMenu* fMenu = nullptr;
 	QSocketNotifier* fTermination = nullptr;
 	bool fRemoving = false;
 };

@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include "StatusNotifierItem.h"
+
 namespace system_tray_probe {
 
 namespace {
@@ -57,6 +59,11 @@ bool x11_tray_available()
 	free(atom);
 	xcb_disconnect(connection);
 	return owned;
+}
+
+bool sni_host_available()
+{
+	return StatusNotifierItem::HostAvailable();
 }
 
 } // namespace system_tray_probe

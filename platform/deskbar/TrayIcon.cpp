@@ -1,26 +1,44 @@
 #include "TrayIcon.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 
 #include "InterfaceDefs.h"
 #include "ReplicantHost.h"
+#include "StatusNotifierItem.h"
 
 namespace {
 
 // The icon also follows drawing that happens outside the window's messages.
 const int kRefreshIntervalMs = 500;
 
+bool headless_platform()
+{
+	QString name = QGuiApplication::platformName();
+	return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
 } // namespace
 
 TrayIcon::TrayIcon(ReplicantHost* host)
 	:
-	fHost(host),
-	fIcon(new QSystemTrayIcon(this))
+	fHost(host)
 {
-	QObject::connect(fIcon, &QSystemTrayIcon::activated, this,
-		[this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+	if (StatusNotifierItem::HostAvailable()) {
+		StatusNotifierItem::Handlers handlers;
+		handlers.clicked = [this](uint32 buttons, const QPoint* where) { Clicked(buttons, where); };
+		handlers.menuAboutToShow = [this]() { fHost->CaptureMenu(); };
+		handlers.menuChosen = [this](int32 id) { fHost->ChooseMenuItem(id); };
+		fItem = new StatusNotifierItem(QString::fromUtf8(host->ItemName().c_str()),
+			std::move(handlers), this);
+	} else {
+		fIcon = new QSystemTrayIcon(this);
+		QObject::connect(fIcon, &QSystemTrayIcon::activated, this,
+			[this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+	}
 	fRefresh.setInterval(kRefreshIntervalMs);
 	QObject::connect(&fRefresh, &QTimer::timeout, this, [this]() { fHost->RefreshIcon(); });
 }
@@ -32,7 +50,9 @@ TrayIcon::~TrayIcon()
 
 bool TrayIcon::Available()
 {
-	return QSystemTrayIcon::isSystemTrayAvailable();
+	if (headless_platform())
+		return false;
+	return StatusNotifierItem::HostAvailable() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayIcon::SetPicture(const QImage& picture)
@@ -40,29 +60,51 @@ void TrayIcon::SetPicture(const QImage& picture)
 	if (picture == fPicture)
 		return;
 	fPicture = picture;
-	fIcon->setIcon(QIcon(QPixmap::fromImage(picture)));
+	if (fItem != nullptr)
+		fItem->SetPicture(picture);
+	else
+		fIcon->setIcon(QIcon(QPixmap::fromImage(picture)));
 }
 
 void TrayIcon::Show()
 {
-	fIcon->show();
+	if (fItem != nullptr)
+		fItem->Show();
+	else
+		fIcon->show();
 	fRefresh.start();
 }
 
 void TrayIcon::Hide()
 {
 	fRefresh.stop();
-	fIcon->hide();
+	if (fItem != nullptr)
+		fItem->Hide();
+	else
+		fIcon->hide();
 }
 
 void TrayIcon::SetToolTip(const char* text)
 {
-	fIcon->setToolTip(QString::fromUtf8(text));
+	QString tip = QString::fromUtf8(text);
+	if (tip == fToolTip)
+		return;
+	fToolTip = tip;
+	if (fItem != nullptr)
+		fItem->SetToolTip(tip);
+	else
+		fIcon->setToolTip(tip);
+}
+
+void TrayIcon::SetMenu(const TrayMenu& menu)
+{
+	if (fItem != nullptr)
+		fItem->SetMenu(menu);
 }
 
 QRect TrayIcon::Geometry() const
 {
-	return fIcon->geometry();
+	return fIcon != nullptr ? fIcon->geometry() : QRect();
 }
 
 void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason)
@@ -82,6 +124,21 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason)
 		default:
 			return;
 	}
-	QPoint pointer = QCursor::pos();
+	Clicked(buttons, nullptr);
+}
+
+void TrayIcon::Clicked(uint32 buttons, const QPoint* where)
+{
+	// The place the host gave, else the pointer as the display knows it,
+	// else the middle of the screen.
+	QPoint pointer;
+	if (where != nullptr) {
+		pointer = *where;
+	} else {
+		pointer = QCursor::pos();
+		QScreen* screen = QGuiApplication::primaryScreen();
+		if (pointer.isNull() && screen != nullptr)
+			pointer = screen->geometry().center();
+	}
 	fHost->Clicked(buttons, float(pointer.x()), float(pointer.y()));
 }

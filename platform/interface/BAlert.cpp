@@ -1,5 +1,7 @@
 #include "BAlert.h"
 
+#include <map>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -40,6 +42,22 @@ void set_alert_test_hook(alert_test_hook newHook)
 	hook() = std::move(newHook);
 }
 
+namespace {
+
+std::map<uint64, BAlert*>& live_alerts()
+{
+	static std::map<uint64, BAlert*> alerts;
+	return alerts;
+}
+
+BAlert* live_alert(uint64 serial)
+{
+	auto it = live_alerts().find(serial);
+	return it != live_alerts().end() ? it->second : nullptr;
+}
+
+} // namespace
+
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
 	const char* button2, button_width, alert_type type)
 	: BWindow(BRect(100, 100, 400, 200), title, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
@@ -59,6 +77,9 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 void BAlert::_Init(const char* text, const char* b0, const char* b1, const char* b2,
 	alert_type type)
 {
+	static uint64 sSerials = 0;
+	fSerial = ++sSerials;
+	live_alerts()[fSerial] = this;
 	fText = text != nullptr ? text : "";
 	fType = type;
 	const char* labels[3] = {b0, b1, b2};
@@ -73,7 +94,11 @@ void BAlert::_Init(const char* text, const char* b0, const char* b1, const char*
 	}
 }
 
-BAlert::~BAlert() = default;
+
+BAlert::~BAlert()
+{
+	live_alerts().erase(fSerial);
+}
 
 void BAlert::SetShortcut(int32 index, char key)
 {
@@ -160,8 +185,14 @@ int32 BAlert::Go()
 
 status_t BAlert::Go(BInvoker* invoker)
 {
-	// Asks, hands the answer to the invoker's message, and deletes both.
-	auto answer = [](BAlert* alert, BInvoker* invoker) {
+	// Asks, hands the answer to the invoker's message, and deletes both;
+	// an alert its application quit meanwhile is neither asked nor deleted.
+	auto answer = [](uint64 serial, BInvoker* invoker) {
+		BAlert* alert = live_alert(serial);
+		if (alert == nullptr) {
+			delete invoker;
+			return;
+		}
 		bool answered = false;
 		int32 index = alert->_Ask(&answered);
 		if (invoker != nullptr && invoker->Message() != nullptr) {
@@ -170,15 +201,15 @@ status_t BAlert::Go(BInvoker* invoker)
 			invoker->Invoke(&message);
 		}
 		delete invoker;
-		delete alert;
+		delete live_alert(serial);
 	};
 	if (hook()) {
-		answer(this, invoker);
+		answer(fSerial, invoker);
 		return B_OK;
 	}
 	// Not waiting: the question is asked from the event loop.
 	qt_support::ensure_application();
-	BAlert* alert = this;
-	QTimer::singleShot(0, [answer, alert, invoker] { answer(alert, invoker); });
+	uint64 serial = fSerial;
+	QTimer::singleShot(0, [answer, serial, invoker] { answer(serial, invoker); });
 	return B_OK;
 }

@@ -58,6 +58,9 @@ private:
 	int32 _Ask(bool* answered);
 	void _Init(const char* text, const char* b0, const char* b1, const char* b2, alert_type type);
 
+	// Alerts that do not wait may be quit with their application before or
+	// while they ask; the serial tells whether this one still exists.
+	uint64 fSerial = 0;
 	std::string fText;
 	std::string fButtons[3];
 	bool fHasButton[3] = {false, false, false};

@@ -17,7 +17,18 @@ std::function<int32(BPopUpMenu*, BPoint)>& popup_hook()
 	return hook;
 }
 
+std::function<BMenuItem*(BPopUpMenu*, BPoint)>& popup_redirect()
+{
+	static std::function<BMenuItem*(BPopUpMenu*, BPoint)> redirect;
+	return redirect;
+}
+
 } // namespace
+
+void set_popup_menu_redirect(std::function<BMenuItem*(BPopUpMenu* menu, BPoint where)> redirect)
+{
+	popup_redirect() = std::move(redirect);
+}
 
 void set_popup_menu_test_hook(std::function<int32(BPopUpMenu* menu, BPoint where)> hook)
 {
@@ -57,6 +68,10 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool, BRect, bool 
 	BLooper* current = BLooper::LooperForThread(thread_id(syscall(SYS_gettid)));
 	if (BWindow* window = dynamic_cast<BWindow*>(current))
 		_SetOpener(window);
+	if (popup_redirect()) {
+		BMenuItem* item = _Chosen(popup_redirect()(this, where), deliversMessage);
+		return async ? nullptr : item;
+	}
 	if (popup_hook()) {
 		int32 index = popup_hook()(this, where);
 		BMenuItem* item = _Chosen(ItemAt(index), deliversMessage);

@@ -30,3 +30,9 @@ private:
 // and the point and returns the index of the item to choose (or -1 for
 // none). An empty function removes the hook.
 void set_popup_menu_test_hook(std::function<int32(BPopUpMenu* menu, BPoint where)> hook);
+
+// A tray host whose desktop shows the menu itself takes it instead of
+// showing it: while the redirect is set, Go() hands the menu to it and
+// chooses the item it returns (any item of the menu or of its submenus; null
+// chooses nothing). An empty function removes the redirect.
+void set_popup_menu_redirect(std::function<BMenuItem*(BPopUpMenu* menu, BPoint where)> redirect);

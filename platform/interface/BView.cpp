@@ -443,6 +443,11 @@ void BView::AddChild(BView* child, BView* before)
 	if (fWindow != nullptr) {
 		child->_Attach(fWindow);
 		child->_CallAllAttached();
+		for (BView* view = this; view != nullptr; view = view->fParent)
+			if (view->fAttaching) {
+				child->fAllAttachedDone = true;
+				break;
+			}
 	}
 }
 
@@ -527,16 +532,23 @@ void BView::_Attach(BWindow* window)
 	window->AddHandler(this);
 	SetNextHandler(fParent != nullptr ? static_cast<BHandler*>(fParent)
 		: static_cast<BHandler*>(window));
+	fAttaching = true;
 	AttachedToWindow();
+	fAttaching = false;
+	// Children that AttachedToWindow added are attached already.
 	for (size_t i = 0; i < fChildren.size(); i++)
-		fChildren[i]->_Attach(window);
+		if (fChildren[i]->fWindow != window)
+			fChildren[i]->_Attach(window);
 }
 
-void BView::_CallAllAttached()
+void BView::_CallAllAttached(bool skip)
 {
+	skip = skip || fAllAttachedDone;
+	fAllAttachedDone = false;
 	for (size_t i = 0; i < fChildren.size(); i++)
-		fChildren[i]->_CallAllAttached();
-	AllAttached();
+		fChildren[i]->_CallAllAttached(skip);
+	if (!skip)
+		AllAttached();
 }
 
 void BView::_CallAllDetached()
@@ -785,6 +797,13 @@ rgb_color BView::HighColor() const { return fState->high; }
 void BView::SetLowColor(rgb_color color) { fState->low = color; _DrawingStateChanged(); }
 void BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a) { SetLowColor(make_color(r, g, b, a)); }
 rgb_color BView::LowColor() const { return fState->low; }
+
+void BView::SetToolTip(const char* text)
+{
+	fToolTip = text != nullptr ? text : "";
+	if (fBacking != nullptr && fBacking->Widget() != nullptr)
+		fBacking->Widget()->setToolTip(QString::fromStdString(fToolTip));
+}
 
 void BView::SetViewColor(rgb_color color)
 {

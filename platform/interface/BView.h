@@ -4,6 +4,8 @@
 // paint event calls Draw with the view's drawing state.
 #pragma once
 
+#include <string>
+
 #include <memory>
 #include <vector>
 
@@ -128,6 +130,11 @@ public:
 	rgb_color LowColor() const;
 	void SetViewColor(rgb_color color);
 	void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255);
+
+	// The text shown when the pointer rests on the view (and on a tray
+	// item's icon); null or empty for none.
+	void SetToolTip(const char* text);
+	const char* ToolTipText() const { return fToolTip.empty() ? nullptr : fToolTip.c_str(); }
 	rgb_color ViewColor() const;
 	void SetPenSize(float size);
 	float PenSize() const;
@@ -215,7 +222,8 @@ private:
 	void _Detach();
 	void _CallDetached();
 	void _ForgetWindow();
-	void _CallAllAttached();
+	// skip: the subtree was told already (its marks are only cleared).
+	void _CallAllAttached(bool skip = false);
 	void _CallAllDetached();
 	void _ParentResized(float dx, float dy, float oldWidth, float oldHeight);
 	void _SetFrame(BRect frame, bool notify);
@@ -236,4 +244,9 @@ private:
 	// Set when a base input hook ran: the Qt control behind the view (a
 	// text editor, say) then gets the event as well.
 	bool fDefaultInputHandled = false;
+	std::string fToolTip;
+	// Set while AttachedToWindow runs; views it adds (below it) are attached
+	// and told AllAttached by AddChild, and skipped by the pass that follows.
+	bool fAttaching = false;
+	bool fAllAttachedDone = false;
 };

@@ -6,11 +6,14 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "BApplication.h"
@@ -154,7 +157,33 @@ bool WindowWidget::event(QEvent* event)
 		keyPressEvent(tab);
 		return true;
 	}
+	if (event->type() == QEvent::ShortcutOverride)
+		_MenusBeforeShortcut(static_cast<QKeyEvent*>(event));
 	return QWidget::event(event);
+}
+
+void WindowWidget::_MenusBeforeShortcut(QKeyEvent* event)
+{
+	// A Command key combination may be the shortcut of a menu item: the
+	// window brings its menus up to date first, as it does before it shows
+	// them, so an item it enables there takes its key.
+	const int key = event->key();
+	const bool modifierAlone = (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock)
+		|| key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_AltGr;
+	if (fWindow == nullptr || fWindow->KeyMenuBar() == nullptr || modifierAlone
+		|| !(event->modifiers() & Qt::ControlModifier))
+		return;
+	fWindow->Lock();
+	fWindow->MenusBeginning();
+	fWindow->Unlock();
+	QPointer<WindowWidget> self(this);
+	QTimer::singleShot(0, this, [self]() {
+		if (self == nullptr || self->fWindow == nullptr)
+			return;
+		self->fWindow->Lock();
+		self->fWindow->MenusEnded();
+		self->fWindow->Unlock();
+	});
 }
 
 // #pragma mark - WindowBacking
@@ -527,12 +556,15 @@ void BWindow::Show()
 		fShowLevel--;
 	if (fShowLevel != 0)
 		return;
+	bool first = !fShownOnce;
 	if (!fShownOnce) {
 		fShownOnce = true;
 		if (!IsRunning())
 			Run();
 	}
 	fBacking->Widget()->show();
+	if (first)
+		_RenderFirstWindowIfAsked();
 	// A window that is shown comes to the front and takes the keyboard.
 	if (!(fFlags & B_AVOID_FOCUS)) {
 		if (!offscreen())
@@ -544,6 +576,26 @@ void BWindow::Show()
 		if (focus != nullptr)
 			focus->setFocus(Qt::OtherFocusReason);
 	}
+}
+
+// AGENDO_RENDER_FIRST_WINDOW=FILE.png: the first window a program shows is
+// written into that file once it has drawn, and the program then quits (a
+// check that an installed program starts, and pictures for the documents).
+void BWindow::_RenderFirstWindowIfAsked()
+{
+	const char* target = getenv("AGENDO_RENDER_FIRST_WINDOW");
+	if (target == nullptr || target[0] == '\0')
+		return;
+	std::string path = target;
+	unsetenv("AGENDO_RENDER_FIRST_WINDOW");
+	QTimer::singleShot(500, fBacking->Widget(), [this, path]() {
+		status_t status = render_window_to_png(this, path.c_str());
+		if (status != B_OK)
+			fprintf(stderr, "cannot render the window into %s: %s\n", path.c_str(),
+				status_text(status));
+		if (be_app != nullptr)
+			be_app->PostMessage(B_QUIT_REQUESTED);
+	});
 }
 
 void BWindow::Hide()

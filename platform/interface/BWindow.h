@@ -170,6 +170,7 @@ protected:
 	void LoopStarted() override;
 
 private:
+	void _RenderFirstWindowIfAsked();
 	friend class BView;
 	friend class WindowBacking;
 	friend class WindowWidget;

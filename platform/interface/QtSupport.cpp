@@ -10,6 +10,7 @@
 #include "BBitmap.h"
 #include "Diagnostics.h"
 #include "GraphicsDefs.h"
+#include "QtPlatformChoice.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void ensure_application()
 	static int argc = 1;
 	static char name[] = "agendo";
 	static char* argv[] = {name, nullptr};
+	qt_platform::choose();
 	new QApplication(argc, argv);
 }
 

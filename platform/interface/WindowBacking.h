@@ -25,6 +25,8 @@ protected:
 private:
 	// Hands a key event to the focus view, or to the window when none has focus.
 	void _Key(QKeyEvent* event, bool down);
+	// Before Qt matches a key against the menu items' shortcuts.
+	void _MenusBeforeShortcut(QKeyEvent* event);
 
 	BWindow* fWindow;
 };

@@ -250,6 +250,26 @@ status_t BNode::GetStat(struct stat* st) const
 	return fstat(fFd, st) == 0 ? B_OK : status_from_errno(errno);
 }
 
+status_t BNode::GetPermissions(mode_t* permissions) const
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	if (!permissions)
+		return B_BAD_VALUE;
+	struct stat st;
+	if (fstat(fFd, &st) != 0)
+		return status_from_errno(errno);
+	*permissions = st.st_mode & 07777;
+	return B_OK;
+}
+
+status_t BNode::SetPermissions(mode_t permissions)
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	return fchmod(fFd, permissions & 07777) == 0 ? B_OK : status_from_errno(errno);
+}
+
 status_t BNode::Sync()
 {
 	if (fStatus != B_OK)

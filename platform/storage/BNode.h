@@ -35,6 +35,9 @@ public:
 	status_t InitCheck() const { return fStatus; }
 
 	status_t GetStat(struct stat* st) const;
+	// The permission bits of the node (mode & 07777), and setting them.
+	status_t GetPermissions(mode_t* permissions) const;
+	status_t SetPermissions(mode_t permissions);
 	status_t Sync();
 
 	// The bytes read or written, or a negative status. ReadAttr returns the

@@ -1,9 +1,12 @@
 #include "LiveQueryWatcher.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,6 +42,12 @@ std::atomic<bool> gWatcherGone{false};
 
 class Watcher {
 public:
+	Watcher()
+	{
+		pthread_atfork(&Watcher::BeforeFork, &Watcher::AfterForkInParent,
+			&Watcher::AfterForkInChild);
+	}
+
 	~Watcher()
 	{
 		gWatcherGone = true;
@@ -201,6 +210,13 @@ private:
 			fThread.detach();
 	}
 
+	// A fork must not copy the locks while the watcher's thread holds them:
+	// the child would wait for them for ever. The child has no watcher
+	// thread; its live queries are its parent's, so it starts with none.
+	static void BeforeFork();
+	static void AfterForkInParent();
+	static void AfterForkInChild();
+
 	std::mutex fLock;
 	std::mutex fRoundLock;
 	std::condition_variable fWake;
@@ -218,6 +234,42 @@ Watcher& watcher()
 {
 	static Watcher instance;
 	return instance;
+}
+
+void Watcher::BeforeFork()
+{
+	if (gWatcherGone)
+		return;
+	Watcher& w = watcher();
+	w.fRoundLock.lock();
+	w.fLock.lock();
+}
+
+void Watcher::AfterForkInParent()
+{
+	if (gWatcherGone)
+		return;
+	Watcher& w = watcher();
+	w.fLock.unlock();
+	w.fRoundLock.unlock();
+}
+
+void Watcher::AfterForkInChild()
+{
+	if (gWatcherGone)
+		return;
+	Watcher& w = watcher();
+	new (&w.fLock) std::mutex();
+	new (&w.fRoundLock) std::mutex();
+	new (&w.fWake) std::condition_variable();
+	// The parent's thread does not exist here: its handle is forgotten.
+	new (&w.fThread) std::thread();
+	w.fQueries.clear();
+	w.fPending.clear();
+	w.fPendingOverflow = false;
+	w.fStop = false;
+	w.fDirty = false;
+	w.fAny = false;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -17,7 +18,9 @@ int64 real_usecs()
 	return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Offset, in microseconds, of the clock started by AGENDO_CLOCK_START.
+// Offset, in microseconds, of the clock started by AGENDO_CLOCK_START:
+// "SECONDS" starts it now, "SECONDS@REAL" says when it read SECONDS. The
+// anchored form is written back for the programs this one launches.
 int64 env_offset()
 {
 	static std::once_flag once;
@@ -27,12 +30,30 @@ int64 env_offset()
 		if (!start || !*start)
 			return;
 		char* end = nullptr;
-		long long seconds = strtoll(start, &end, 10);
-		if (end && *end == '\0')
-			offset = seconds * 1000000LL - real_usecs();
+		const long long seconds = strtoll(start, &end, 10);
+		if (end == start)
+			return;
+		long long anchor = 0;
+		if (*end == '@') {
+			const char* real = end + 1;
+			anchor = strtoll(real, &end, 10);
+			if (end == real || *end != '\0' || anchor <= 0)
+				return;
+		} else if (*end == '\0') {
+			anchor = real_usecs();
+			char text[64];
+			snprintf(text, sizeof(text), "%lld@%lld", seconds, anchor);
+			setenv("AGENDO_CLOCK_START", text, 1);
+		} else
+			return;
+		offset = seconds * 1000000LL - anchor;
 	});
 	return offset;
 }
+
+// Read while the process starts, before it makes threads or launches
+// anything.
+[[maybe_unused]] const int64 sStartOffset = env_offset();
 
 } // namespace
 

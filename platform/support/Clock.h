@@ -30,5 +30,9 @@ void clear_real_time_clock_override();
 bool real_time_clock_is_overridden();
 
 // The environment variable AGENDO_CLOCK_START (seconds since the epoch), read
-// once at the first reading, starts the clock of a whole process (and of the
-// programs it launches) at that moment; from there it runs at the real pace.
+// when the process starts, starts its clock at that moment; from there it
+// runs at the real pace. The process then writes the variable as
+// "SECONDS@REAL" (REAL the real time in microseconds since the epoch at
+// which its clock read SECONDS), the form in which a program it launches
+// reads it: that program's clock goes on from the launcher's, not from
+// SECONDS again.

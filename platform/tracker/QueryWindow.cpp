@@ -179,6 +179,10 @@ void QueryWindow::Rebuild()
 	for (QTreeWidgetItem* item : items)
 		if (selected.contains(item->data(0, Qt::UserRole).toString()))
 			item->setSelected(true);
+	std::string listed;
+	for (const QueryModel::Row& row : fModel.Rows())
+		listed += " " + row.path;
+	diagnostic("Tracker: %s lists %d:%s\n", Title(), int(fModel.Rows().size()), listed.c_str());
 }
 
 int32 QueryWindow::CountRows() const

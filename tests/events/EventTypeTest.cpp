@@ -178,3 +178,17 @@ TEST(EventType, ReplacesATypeWhoseDescriptionsLackSummary)
 }
 
 } // namespace
+
+// The editor's start asks this to decide whether the indexes need walks.
+TEST(EventType, IndexesExistOnlyWhenAllSixDo)
+{
+	BVolumeRoster roster;
+	BVolume boot;
+	ASSERT_EQ(roster.GetBootVolume(&boot), B_OK);
+	CreateEventIndexes();
+	EXPECT_TRUE(EventIndexesExist());
+	ASSERT_EQ(fs_remove_index(boot.Device(), "EVENT:Warn"), B_OK);
+	EXPECT_FALSE(EventIndexesExist());
+	CreateEventIndexes();
+	EXPECT_TRUE(EventIndexesExist());
+}

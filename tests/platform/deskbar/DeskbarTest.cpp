@@ -7,109 +7,28 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BDeskbar.h"
+#include "BMessage.h"
 #include "BMimeType.h"
 #include "BNode.h"
 #include "BString.h"
+#include "MessageBus.h"
+#include "ReplicantProtocol.h"
 #include "TestEnvironment.h"
 #include "TestTrayView.h"
+#include "TrayTestSupport.h"
 #include "XSession.h"
 #include "entry_ref.h"
 
 namespace {
-
-const char* const kReplicantProgram = TEST_TRAY_PROGRAM;
-
-// Registers the test replicant program as the application of its signature.
-void RegisterTestProgram()
-{
-	BMimeType type(kTestTraySignature);
-	if (!type.IsInstalled()) {
-		ASSERT_EQ(type.Install(), B_OK);
-	}
-	entry_ref ref;
-	ASSERT_EQ(get_ref_for_path(kReplicantProgram, &ref), B_OK);
-	ASSERT_EQ(type.SetAppHint(&ref), B_OK);
-}
-
-// Processes of the test replicant program that belong to this test (its
-// home folder is in their environment).
-std::vector<pid_t> HostProcesses()
-{
-	std::vector<pid_t> found;
-	char real[4096];
-	ssize_t n = readlink(kReplicantProgram, real, sizeof(real) - 1);
-	std::string program = kReplicantProgram;
-	if (n > 0) {
-		real[n] = '\0';
-		program = real;
-	}
-	std::string home = "HOME=" + testenv::Home();
-	DIR* proc = opendir("/proc");
-	if (proc == nullptr)
-		return found;
-	while (dirent* entry = readdir(proc)) {
-		char* end = nullptr;
-		long pid = strtol(entry->d_name, &end, 10);
-		if (end == entry->d_name || *end != '\0')
-			continue;
-		std::string base = std::string("/proc/") + entry->d_name;
-		char exe[4096];
-		ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof(exe) - 1);
-		if (length <= 0)
-			continue;
-		exe[length] = '\0';
-		if (program != exe)
-			continue;
-		std::string environment = testenv::ReadFile(base + "/environ");
-		std::istringstream variables(environment);
-		std::string variable;
-		while (std::getline(variables, variable, '\0')) {
-			if (variable == home) {
-				found.push_back(pid_t(pid));
-				break;
-			}
-		}
-	}
-	closedir(proc);
-	return found;
-}
-
-std::vector<std::string> Lines(const std::string& path)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(testenv::ReadFile(path));
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
-}
-
-int CountLines(const std::string& path, const std::string& text)
-{
-	int count = 0;
-	for (const std::string& line : Lines(path))
-		count += line == text;
-	return count;
-}
-
-bool HasLineStarting(const std::string& path, const std::string& prefix, std::string* line = nullptr)
-{
-	for (const std::string& l : Lines(path)) {
-		if (l.compare(0, prefix.size(), prefix) == 0) {
-			if (line)
-				*line = l;
-			return true;
-		}
-	}
-	return false;
-}
 
 // Sets (or, with null, removes) an environment variable for the guard's life.
 class VariableGuard {
@@ -474,6 +393,41 @@ TEST_F(DeskbarOnDisplay, SecondItemOfTheSameNameIsRefused)
 	EXPECT_EQ(HostProcesses().size(), 1u);
 	EXPECT_EQ(deskbar.RemoveItem("Twice"), B_OK);
 	EXPECT_TRUE(HostProcesses().empty());
+}
+
+TEST_F(DeskbarOnDisplay, TwoItemsOfOneNameAddedAtOnceGiveOneIcon)
+{
+	std::string record = RecordPath();
+	TestTrayView first(BRect(0, 0, 15, 15), "Racing", record);
+	TestTrayView second(BRect(0, 0, 15, 15), "Racing", record);
+	status_t results[2] = {B_ERROR, B_ERROR};
+	std::thread one([&]() { results[0] = BDeskbar().AddItem(&first); });
+	std::thread two([&]() { results[1] = BDeskbar().AddItem(&second); });
+	one.join();
+	two.join();
+	std::sort(results, results + 2);
+	// The later one is refused by name, never reported as a failed launch.
+	EXPECT_EQ(results[0], B_NAME_IN_USE) << status_text(results[0]);
+	EXPECT_EQ(results[1], B_OK) << status_text(results[1]);
+	EXPECT_EQ(CountLines(record, "constructed"), 1);
+	EXPECT_TRUE(WaitFor([]() { return HostProcesses().size() == 1; }, 5000));
+	BDeskbar deskbar;
+	EXPECT_EQ(deskbar.CountItems(), 1);
+	EXPECT_EQ(deskbar.RemoveItem("Racing"), B_OK);
+	EXPECT_TRUE(HostProcesses().empty());
+}
+
+TEST_F(DeskbarOnDisplay, MessagesOfOtherProgramsReachTheView)
+{
+	std::string record = RecordPath();
+	BDeskbar deskbar;
+	TestTrayView view(BRect(0, 0, 15, 15), "Listening", record);
+	ASSERT_EQ(deskbar.AddItem(&view), B_OK);
+	ASSERT_EQ(message_bus_send(replicant::HostSignature("Listening").c_str(), BMessage('tst2')),
+		B_OK);
+	EXPECT_TRUE(WaitFor([&]() { return CountLines(record, "chose second") == 1; }))
+		<< testenv::ReadFile(record);
+	EXPECT_EQ(deskbar.RemoveItem("Listening"), B_OK);
 }
 
 TEST_F(DeskbarOnDisplay, ArchiveNamingAnotherClassIsRefused)

@@ -68,6 +68,7 @@ status_t TestTrayView::Archive(BMessage* into, bool deep) const
 
 void TestTrayView::AttachedToWindow()
 {
+	SetToolTip("Test tray item");
 	Note("attached");
 }
 

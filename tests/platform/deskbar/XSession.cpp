@@ -148,14 +148,14 @@ void XSession::SaveVariable(const char* name)
 	fSaved.push_back({name, {value != nullptr, value ? value : ""}});
 }
 
-bool XSession::Start(bool withTray, std::string* error)
+bool XSession::Start(bool withTray, std::string* error, const char* screen)
 {
 	int fds[2];
 	if (pipe2(fds, O_CLOEXEC) != 0) {
 		*error = "pipe";
 		return false;
 	}
-	fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x200x24",
+	fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
 		"-nolisten", "tcp", "-noreset"}, fds[1]);
 	close(fds[1]);
 	if (fServer < 0) {
@@ -196,6 +196,90 @@ bool XSession::Start(bool withTray, std::string* error)
 	return StartTray(error);
 }
 
+namespace {
+
+// Reads what a program writes to fd until a line ends or the time runs out.
+std::string ReadLine(int fd, int timeoutMs)
+{
+	std::string text;
+	int64_t deadline = NowMs() + timeoutMs;
+	while (text.find('\n') == std::string::npos) {
+		int left = int(deadline - NowMs());
+		struct pollfd p = {fd, POLLIN, 0};
+		if (left <= 0 || poll(&p, 1, left) <= 0)
+			break;
+		char buffer[256];
+		ssize_t n = read(fd, buffer, sizeof(buffer));
+		if (n <= 0)
+			break;
+		text.append(buffer, size_t(n));
+	}
+	return text;
+}
+
+} // namespace
+
+std::string XSession::MissingSniPrograms()
+{
+	std::string missing;
+	for (const char* program : {"Xvfb", "dbus-daemon", "status-notifier-watcher",
+			 "gtk-sni-tray-standalone"}) {
+		if (FindProgram(program).empty())
+			missing += std::string(missing.empty() ? "" : ", ") + program;
+	}
+	return missing;
+}
+
+bool XSession::StartSniTray(std::string* error)
+{
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0) {
+		*error = "pipe";
+		return false;
+	}
+	fBus = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+		"--print-address=" + std::to_string(fds[1])}, fds[1]);
+	close(fds[1]);
+	std::string address = fBus > 0 ? ReadLine(fds[0], 20000) : std::string();
+	close(fds[0]);
+	if (address.find('\n') == std::string::npos) {
+		*error = "the session bus did not report its address";
+		Stop();
+		return false;
+	}
+	fBusAddress = address.substr(0, address.find('\n'));
+	setenv("DBUS_SESSION_BUS_ADDRESS", fBusAddress.c_str(), 1);
+	fWatcher = Spawn({"status-notifier-watcher"});
+	if (fWatcher < 0) {
+		*error = "cannot start status-notifier-watcher";
+		Stop();
+		return false;
+	}
+	return StartSniHost(error);
+}
+
+void XSession::StopSniHost()
+{
+	End(&fTray);
+}
+
+bool XSession::StartSniHost(std::string* error)
+{
+	fTray = Spawn({"gtk-sni-tray-standalone", "--top", "--beginning", "--size", "32",
+		"--color", "#202020", "--no-strut"});
+	if (fTray < 0) {
+		*error = "cannot start gtk-sni-tray-standalone";
+		Stop();
+		return false;
+	}
+	if (!WaitFor([]() { return BDeskbar().IsRunning(); }, 30000)) {
+		*error = "no StatusNotifierItem host came up on the session bus";
+		Stop();
+		return false;
+	}
+	return true;
+}
+
 void XSession::StopTray()
 {
 	End(&fTray);
@@ -223,6 +307,9 @@ bool XSession::StartTray(std::string* error)
 void XSession::Stop()
 {
 	End(&fTray);
+	End(&fWatcher);
+	End(&fBus);
+	fBusAddress.clear();
 	End(&fServer);
 	for (auto it = fSaved.rbegin(); it != fSaved.rend(); ++it) {
 		if (it->second.first)
@@ -275,6 +362,31 @@ int XSession::Run(const std::vector<std::string>& argv, std::string* output)
 		*output = testenv::ReadFile(file);
 	unlink(file.c_str());
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool XSession::SavePicture(const std::string& path)
+{
+	return Run({"import", "-display", fDisplay, "-window", "root", path}) == 0;
+}
+
+pid_t XSession::Launch(const std::vector<std::string>& argv)
+{
+	return Spawn(argv);
+}
+
+bool XSession::Ended(pid_t pid, int* status)
+{
+	int value = 0;
+	if (pid <= 0 || waitpid(pid, &value, WNOHANG) != pid)
+		return false;
+	if (status != nullptr)
+		*status = WIFEXITED(value) ? WEXITSTATUS(value) : -1;
+	return true;
+}
+
+void XSession::EndProgram(pid_t* pid)
+{
+	End(pid);
 }
 
 bool XSession::Capture(Screenshot* shot)

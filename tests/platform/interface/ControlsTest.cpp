@@ -569,6 +569,30 @@ TEST(Alerts, NotWaitingSendsTheInvokersMessageWithWhich)
 	CloseWindow(window);
 }
 
+// An application that quits quits its windows, alerts that have not asked
+// yet among them: the alert is then neither asked nor deleted a second time.
+TEST(Alerts, NotWaitingAlertQuitBeforeItAsksIsLeftAlone)
+{
+	Recorder* window = MakeRecorder();
+	int asked = 0;
+	set_alert_test_hook([&asked](const char*, const char*, const char**) {
+		asked++;
+		return int32(0);
+	});
+	BAlert* alert = new BAlert("AgendoInfo", "Done", "OK");
+	ASSERT_EQ(alert->Go(new BInvoker(new BMessage('ItES'), window)), B_OK);
+	// Go ran the hook at once; one that waits for the event loop is quit first.
+	set_alert_test_hook(nullptr);
+	EXPECT_EQ(asked, 1);
+	alert = new BAlert("AgendoInfo", "Later", "OK");
+	ASSERT_EQ(alert->Go(new BInvoker(new BMessage('ItEL'), window)), B_OK);
+	alert->Lock();
+	alert->Quit();
+	test_process_events();
+	EXPECT_EQ(window->Whats(), std::vector<uint32>{'ItES'});
+	CloseWindow(window);
+}
+
 TEST(Screens, TheMainScreenHasAFrame)
 {
 	EnsureApplication();

@@ -416,6 +416,49 @@ TEST(ViewTree, HooksRunParentsFirstAndTheAllHooksChildrenFirst)
 	CloseWindow(window);
 }
 
+namespace {
+
+// Adds a child, and a child of that child, while it is being attached.
+class BuildingView : public TreeView {
+public:
+	BuildingView(std::vector<std::string>* log) : TreeView("builder", log), fLog(log) {}
+	void AttachedToWindow() override
+	{
+		TreeView::AttachedToWindow();
+		TreeView* built = new TreeView("built", fLog);
+		AddChild(built);
+		built->AddChild(new TreeView("inner", fLog));
+	}
+
+private:
+	std::vector<std::string>* fLog;
+};
+
+} // namespace
+
+TEST(ViewTree, ViewsAddedWhileAttachingAreAttachedOnce)
+{
+	std::vector<std::string> log;
+	BWindow* window = MakeWindow();
+	window->Lock();
+	window->AddChild(new BuildingView(&log));
+	EXPECT_EQ(log, (std::vector<std::string>{"attached builder", "attached built",
+		"all attached built", "attached inner", "all attached inner", "all attached builder"}));
+	EXPECT_EQ(window->FindView("builder")->CountChildren(), 1);
+	log.clear();
+	// A view added later is told once as well, and so is one moved elsewhere.
+	window->FindView("built")->AddChild(new TreeView("later", &log));
+	EXPECT_EQ(log, (std::vector<std::string>{"attached later", "all attached later"}));
+	log.clear();
+	BView* inner = window->FindView("inner");
+	inner->RemoveSelf();
+	window->AddChild(inner);
+	EXPECT_EQ(log, (std::vector<std::string>{"detached inner", "all detached inner",
+		"attached inner", "all attached inner"}));
+	window->Unlock();
+	CloseWindow(window);
+}
+
 TEST(ViewTree, PulseReachesOnlyViewsThatAskForIt)
 {
 	std::vector<std::string> log;

@@ -199,6 +199,27 @@ TEST(File, PositionalIoSeekAndSize)
 	EXPECT_TRUE(copyOfFile == file);
 }
 
+TEST(File, PermissionsReadAndSet)
+{
+	std::string path = Folder("modes") + "/script";
+	BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+	for (mode_t mode : {mode_t(0750), mode_t(0600), mode_t(04755)}) {
+		ASSERT_EQ(file.SetPermissions(mode | S_IFREG), B_OK) << std::oct << mode;
+		mode_t back = 0;
+		ASSERT_EQ(file.GetPermissions(&back), B_OK);
+		EXPECT_EQ(back, mode) << "only the permission bits";
+		struct stat st;
+		ASSERT_EQ(stat(path.c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 07777, mode);
+	}
+	EXPECT_EQ(file.GetPermissions(nullptr), B_BAD_VALUE);
+	BFile unset;
+	mode_t mode = 0;
+	EXPECT_NE(unset.GetPermissions(&mode), B_OK);
+	EXPECT_NE(unset.SetPermissions(0644), B_OK);
+}
+
 TEST(Entry, ExistenceKindsAndNames)
 {
 	std::string folder = Folder("entries");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -18,6 +19,20 @@ TEST(Clock, GuardPinsAndRestores)
 	}
 	EXPECT_FALSE(real_time_clock_is_overridden());
 	EXPECT_NEAR(double(real_time_clock()), double(time(nullptr)), 2.0);
+}
+
+// A clock started by AGENDO_CLOCK_START goes on in the programs the process
+// launches: one launched 1.5 s later reads 1.5 s more, not the start again.
+TEST(Clock, StartedClockGoesOnInLaunchedPrograms)
+{
+	FILE* child = popen("AGENDO_CLOCK_START=1000000000 '" CLOCK_CHILD "' launch 1500", "r");
+	ASSERT_NE(child, nullptr);
+	long long own = 0, launched = 0;
+	const int read = fscanf(child, "%lld %lld", &own, &launched);
+	EXPECT_EQ(pclose(child), 0);
+	ASSERT_EQ(read, 2);
+	EXPECT_NEAR(double(own) / 1e6, 1000000000.0, 0.5);
+	EXPECT_NEAR(double(launched - own) / 1e6, 1.5, 0.4);
 }
 
 TEST(Environment, HomeAndZoneArePrivate)

@@ -1,0 +1,356 @@
+// The Agendo program on a private X display, driven as a user drives it:
+// real pointer and key events through xdotool. A new event typed, an alarm
+// chosen and saved through the save panel; the menus opened; the overview
+// and back; the date format; the queries in Tracker; a second Agendo handing
+// its file to the first; the second-to-last window closing without quitting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BFile.h"
+#include "Datum.h"
+#include "BNode.h"
+#include "Clock.h"
+#include "EventFile.h"
+#include "EventFixture.h"
+#include "OverviewFixture.h"
+#include "SharedSettings.h"
+#include "TestEnvironment.h"
+#include "XSession.h"
+
+namespace {
+
+struct Place {
+	int x = 0, y = 0;
+};
+
+class EditorSessionTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		const std::string missing = XSession::MissingPrograms(false);
+		if (!missing.empty())
+			GTEST_SKIP() << "not installed: " << missing;
+		if (fSession.Run({"xdotool", "--version"}) != 0 || fSession.Run({"import", "-version"}) != 0)
+			GTEST_SKIP() << "xdotool or import (imagemagick) is missing";
+		ResetFixtureFolders();
+		std::string error;
+		ASSERT_TRUE(fSession.Start(false, &error, "1024x768x24")) << error;
+		fAgendo = testenv::BinDir() + "/Agendo";
+	}
+	void TearDown() override
+	{
+		fSession.EndProgram(&fEditor);
+		fSession.Stop();
+	}
+
+	std::string Xdo(const std::vector<std::string>& args)
+	{
+		std::vector<std::string> argv{"xdotool"};
+		argv.insert(argv.end(), args.begin(), args.end());
+		std::string out;
+		fSession.Run(argv, &out);
+		return out;
+	}
+	// The visible windows of that exact name.
+	std::vector<std::string> Windows(const std::string& name, bool visible = true)
+	{
+		std::vector<std::string> args{"search"};
+		if (visible)
+			args.push_back("--onlyvisible");
+		args.insert(args.end(), {"--name", "^" + name + "$"});
+		std::istringstream ids(Xdo(args));
+		std::vector<std::string> found;
+		for (std::string id; ids >> id;)
+			found.push_back(id);
+		return found;
+	}
+	// The names of every window, for failure messages.
+	std::string AllNames()
+	{
+		std::istringstream ids(Xdo({"search", "--onlyvisible", "--name", ".*"}));
+		std::string names;
+		for (std::string id; ids >> id;)
+			names += "[" + Xdo({"getwindowname", id}) + "]";
+		return names;
+	}
+	std::string WaitWindow(const std::string& name)
+	{
+		std::vector<std::string> found;
+		WaitFor([&] { return !(found = Windows(name)).empty(); }, 20000);
+		return found.empty() ? std::string() : found.front();
+	}
+	Place Where(const std::string& id)
+	{
+		Place p;
+		std::istringstream in(Xdo({"getwindowgeometry", "--shell", id}));
+		for (std::string line; std::getline(in, line);) {
+			if (line.rfind("X=", 0) == 0)
+				p.x = atoi(line.c_str() + 2);
+			if (line.rfind("Y=", 0) == 0)
+				p.y = atoi(line.c_str() + 2);
+		}
+		return p;
+	}
+	// A click at a point of the window.
+	void Click(const Place& window, int x, int y)
+	{
+		Xdo({"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
+		Xdo({"click", "1"});
+		Pause(250);
+	}
+	// Gives the window the keyboard (there is no window manager to do it).
+	void Focus(const std::string& id)
+	{
+		Xdo({"windowfocus", "--sync", id});
+		Pause(200);
+	}
+	void Keys(const std::vector<std::string>& keys)
+	{
+		for (const std::string& key : keys) {
+			Xdo({"key", key});
+			Pause(120);
+		}
+	}
+	void Pause(int ms) { fSession.Run({"sleep", std::to_string(ms / 1000.0)}); }
+	// The screen around the window (with what drops out of it) as a picture.
+	void Shot(const Place& window, const char* name, int width = 579, int height = 309)
+	{
+		Pause(300);
+		char crop[64];
+		snprintf(crop, sizeof(crop), "%dx%d+%d+%d", width, height, std::max(0, window.x - 4),
+			std::max(0, window.y - 4));
+		EXPECT_EQ(fSession.Run({"import", "-display", fSession.Display(), "-window", "root",
+					  "-crop", crop, OutputPath(name)}),
+			0) << name;
+	}
+	// The shared one-button alert (such as "no Event-Daemon running", which
+	// every new window shows while no watcher is in the tray), answered.
+	void DismissWatcherAlert()
+	{
+		const std::string alert = WaitWindow("AgendoInfo");
+		ASSERT_FALSE(alert.empty());
+		// A key that comes before the alert has the keyboard is lost: again.
+		for (int i = 0; i < 4; i++) {
+			Focus(alert);
+			Keys({"Return"});
+			if (WaitFor([&] {
+					const std::vector<std::string> left = Windows("AgendoInfo");
+					return std::find(left.begin(), left.end(), alert) == left.end();
+				}, 2000))
+				break;
+		}
+	}
+	void StartEditor(const std::vector<std::string>& args = {})
+	{
+		std::vector<std::string> argv{fAgendo};
+		argv.insert(argv.end(), args.begin(), args.end());
+		fEditor = fSession.Launch(argv);
+		ASSERT_GT(fEditor, 0);
+	}
+
+	XSession fSession;
+	std::string fAgendo;
+	pid_t fEditor = -1;
+};
+
+std::vector<std::string> AttributeNames(const std::string& path)
+{
+	std::vector<std::string> names;
+	BNode node(path.c_str());
+	char name[B_ATTR_NAME_LENGTH];
+	while (node.GetNextAttrName(name) == B_OK)
+		names.push_back(name);
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+TEST_F(EditorSessionTest, ANewEventIsTypedSavedAndTheMenusAndOverviewWork)
+{
+	// The overview's events, and a fixed day to show them on.
+	PrepareEditorSettings();
+	testenv::WriteFile(testenv::Home() + "/.config/Agendo/Vigilo_settings", "");
+	// The rule events' alarms lie in the past: no missed-alarm list at start.
+	SetWarningState(false);
+	MakeRuleEvent("Christmas", "YM1 12 D1 24 18:00  #", LocalTime(2020, 12, 24, 18));
+	MakeRuleEvent("Gym", "W1 MO WE FR 08:15  #", LocalTime(2027, 1, 4, 8, 15), 0, "Hall");
+	MakeEvent({.name = "Dentist", .alarm = "PT15M", .start = LocalTime(2027, 12, 15, 14)});
+	setenv("AGENDO_CLOCK_START", std::to_string(LocalTime(2027, 12, 15, 10)).c_str(), 1);
+	StartEditor();
+	const std::string id = WaitWindow("New Event");
+	ASSERT_FALSE(id.empty());
+	DismissWatcherAlert();
+	const Place w = Where(id);
+	Shot(w, "session-new-event.png");
+
+	// The summary typed, the alarm "1 Hour" chosen from its menu.
+	Click(w, 364, 71);
+	Keys({"ctrl+a"});
+	Xdo({"type", "--delay", "30", "Team lunch"});
+	Click(w, 495, 41);
+	Shot(w, "session-alarm-menu.png", 579, 330);
+	Click(w, 489, 62 + 22 * 5);
+	Pause(800);
+	Shot(w, "session-typed.png");
+
+	// Saved through the panel, which proposes the summary in ~/events.
+	Focus(id);
+	Keys({"ctrl+s"});
+	ASSERT_FALSE(WaitWindow("Save").empty()) << AllNames();
+	Keys({"Return"});
+	const std::string saved = EventsFolder() + "/Team lunch";
+	ASSERT_TRUE(WaitFor([&] { return AttrSize(saved, EVENT_ATTR_TSTART) == 4; }, 10000));
+	ASSERT_FALSE(WaitWindow("Team lunch").empty());
+	const std::vector<std::string> want{"BEOS:TYPE", "EVENT:Alarm", "EVENT:Categorie",
+		"EVENT:Description", "EVENT:Extd", "EVENT:Group", "EVENT:Location", "EVENT:Summary",
+		"EVENT:tEnd", "EVENT:tStart"};
+	EXPECT_EQ(AttributeNames(saved), want);
+	std::string alarm;
+	EXPECT_EQ(fSession.Run({testenv::BinDir() + "/catattr", EVENT_ATTR_ALARM, saved}, &alarm), 0);
+	EXPECT_NE(alarm.find("PT1H"), std::string::npos) << alarm;
+	std::string summary;
+	fSession.Run({testenv::BinDir() + "/catattr", EVENT_ATTR_SUMMARY, saved}, &summary);
+	EXPECT_NE(summary.find("Team lunch"), std::string::npos) << summary;
+
+	// Each menu open.
+	const std::pair<int, const char*> menus[] = {{20, "editor-menu-file.png"},
+		{57, "editor-menu-edit.png"}, {112, "editor-menu-attributes.png"}};
+	for (const auto& menu : menus) {
+		Click(w, menu.first, 8);
+		Shot(w, menu.second);
+		Keys({"Escape"});
+	}
+	// The submenus of Attributes: the queries and the date format.
+	Click(w, 112, 8);
+	Keys({"Down", "Right"});
+	Shot(w, "editor-menu-open-query.png");
+	Keys({"Escape", "Escape", "Escape"});
+	Click(w, 112, 8);
+	Keys({"Up", "Right"});
+	Shot(w, "editor-menu-date-format.png");
+	// "MDY": the stored order follows.
+	Keys({"Down", "Return"});
+	EXPECT_TRUE(WaitFor([&] { return GetGlobalDateFormat() == 1; }, 5000));
+	Shot(w, "session-date-mdy.png");
+
+	// The overview through the launcher's corner, its modes, and back.
+	Click(w, 12, 80);
+	Shot(w, "session-overview-day.png");
+	Click(w, 17, 152);
+	Shot(w, "session-overview-month.png");
+	Click(w, 17, 173);
+	Shot(w, "session-overview-week.png");
+	Click(w, 12, 80);
+	Shot(w, "session-form-again.png");
+
+	// The warn query opens in Tracker's query window.
+	Click(w, 112, 8);
+	Keys({"Down", "Right", "Return"});
+	EXPECT_FALSE(WaitWindow(".*Ev_Warn.*").empty());
+}
+
+TEST_F(EditorSessionTest, ASecondAgendoHandsItsFileToTheFirst)
+{
+	const std::string first = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 15, 14)});
+	const std::string second = MakeEvent({.name = "Board", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 16, 9)});
+	StartEditor({first});
+	ASSERT_FALSE(WaitWindow("Dentist").empty());
+	DismissWatcherAlert();
+	ASSERT_EQ(Windows("Agendo", false).size(), 1u);
+
+	// A second start ends at once; the running one opens the file.
+	EXPECT_EQ(fSession.Run({fAgendo, second}), 0);
+	ASSERT_FALSE(WaitWindow("Board").empty());
+	DismissWatcherAlert();
+	EXPECT_EQ(Windows("Agendo", false).size(), 1u);
+	EXPECT_FALSE(fSession.Ended(fEditor));
+	// The same file again: still one window for it.
+	EXPECT_EQ(fSession.Run({fAgendo, second}), 0);
+	Pause(1000);
+	EXPECT_EQ(Windows("Board").size(), 1u);
+	EXPECT_TRUE(Windows("AgendoInfo").empty());
+
+	// A missing file is reported; the program goes on.
+	std::string out;
+	EXPECT_EQ(fSession.Run({fAgendo, testenv::Home() + "/nothing-here"}), 0);
+	ASSERT_FALSE(WaitWindow("AgendoInfo").empty());
+	DismissWatcherAlert();
+
+	// The second-to-last window closes without quitting; the last quits.
+	ASSERT_EQ(Windows("Board").size(), 1u);
+	Focus(Windows("Board").front());
+	Keys({"ctrl+q"});
+	EXPECT_TRUE(WaitFor([&] { return Windows("Board").empty(); }, 10000)) << AllNames();
+	Pause(500);
+	EXPECT_FALSE(fSession.Ended(fEditor));
+	ASSERT_EQ(Windows("Dentist").size(), 1u);
+	Focus(Windows("Dentist").front());
+	Keys({"ctrl+q"});
+	int status = -1;
+	EXPECT_TRUE(WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000));
+	EXPECT_EQ(status, 0);
+	fEditor = -1;
+}
+
+// With the watcher absent, an alarm missed yesterday: the editor's start
+// marks the event and opens "Ev_Warn"; at the watcher's next start the
+// tray's count is red.
+TEST_F(EditorSessionTest, AMissedAlarmFoundAtStartTurnsTheTrayCountRed)
+{
+	if (!XSession::MissingPrograms(true).empty())
+		GTEST_SKIP() << "not installed: " << XSession::MissingPrograms(true);
+	fSession.Stop();
+	std::string error;
+	ASSERT_TRUE(fSession.Start(true, &error, "1024x768x24")) << error;
+	const int64 now = real_time_clock();
+	const std::string missed = MakeEvent({.name = "Yesterday", .alarm = "PT15M",
+		.start = now - 86400, .warn = "wait"});
+	StartEditor();
+	const std::string id = WaitWindow("New Event");
+	ASSERT_FALSE(id.empty());
+	DismissWatcherAlert();
+	EXPECT_TRUE(WaitFor([&] { return WarnOf(missed) == "OOPS"; }, 10000));
+	EXPECT_TRUE(HasOwnIcons(missed));
+	EXPECT_FALSE(WaitWindow(".*Ev_Warn.*").empty()) << AllNames();
+	// An alert whose answer came before it had the keyboard is still there.
+	for (int i = 0; i < 5 && !Windows("AgendoInfo").empty(); i++)
+		DismissWatcherAlert();
+	Focus(id);
+	Keys({"ctrl+q"});
+	int status = -1;
+	const bool ended = WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000);
+	if (!ended)
+		Shot(Place(), "session-not-ended.png", 1024, 768);
+	ASSERT_TRUE(ended) << AllNames();
+	fEditor = -1;
+
+	ASSERT_EQ(fSession.Run({testenv::BinDir() + "/Vigilbar"}), 0);
+	const rgb_color missedRed = {230, 10, 10, 255};
+	Screenshot shot;
+	auto redInTray = [&] {
+		if (!fSession.Capture(&shot))
+			return false;
+		int count = 0;
+		for (int y = 0; y < std::min(shot.height, 40); y++)
+			for (int x = 0; x < shot.width; x++) {
+				const unsigned char* p = &shot.rgb[size_t(y * shot.width + x) * 3];
+				if (std::abs(p[0] - missedRed.red) <= 20 && std::abs(p[1] - missedRed.green) <= 20
+					&& std::abs(p[2] - missedRed.blue) <= 20)
+					count++;
+			}
+		return count > 4;
+	};
+	EXPECT_TRUE(WaitFor(redInTray, 20000));
+	fSession.Run({"import", "-display", fSession.Display(), "-window", "root", "-crop",
+		"400x40+0+0", OutputPath("session-tray-missed.png")});
+	// The tray item ends with its display; its removal is the watcher's own test.
+}
+
+} // namespace
