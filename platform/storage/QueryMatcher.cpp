@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 
 #include "AttrReader.h"
+#include "ResultAttrCache.h"
 
 namespace {
 
@@ -34,10 +35,12 @@ public:
 			entry.present = true;
 		} else {
 			bool gone = false;
-			entry.present = AttrReader::Read(fPath.c_str(), name.c_str(), &entry.value.type,
-				&entry.value.data, &gone) == B_OK;
+			const status_t status = AttrReader::Read(fPath.c_str(), name.c_str(),
+				&entry.value.type, &entry.value.data, &gone);
+			entry.present = status == B_OK;
 			if (entry.present)
 				fReadAny = true;
+			fFailed = fFailed || (status != B_OK && status != B_ENTRY_NOT_FOUND);
 			fGone = fGone || gone;
 		}
 		fRead->push_back(entry);
@@ -50,12 +53,15 @@ public:
 	// folder (nothing else holds attributes).
 	bool ReadAny() const { return fReadAny; }
 	bool Gone() const { return fGone; }
+	// True when a read failed for another reason than a missing attribute.
+	bool Failed() const { return fFailed; }
 
 private:
 	const std::string& fPath;
 	std::vector<QueryMatcher::Result::Read>* fRead;
 	bool fReadAny = false;
 	bool fGone = false;
+	bool fFailed = false;
 };
 
 std::string folder_of(const std::string& path)
@@ -80,6 +86,7 @@ bool QueryMatcher::Folder(const std::string& folder, dev_t* device, ino_t* inode
 		fFolderOk = there && S_ISDIR(st.st_mode) && st.st_dev == fDevice;
 		fFolderDevice = fFolderOk ? st.st_dev : -1;
 		fFolderInode = fFolderOk ? st.st_ino : 0;
+		fFolderStamps = fFolderOk && ResultAttrCache::StampsChanges(folder.c_str());
 	}
 	*device = fFolderDevice;
 	*inode = fFolderInode;
@@ -120,6 +127,14 @@ void QueryMatcher::Check(const std::string& path, Result* result,
 	}
 	result->outcome = kMatch;
 	if (extra) {
+		// Values read while the entry stayed as it is now are handed over
+		// again without reading them.
+		ResultAttrCache::Stamp before;
+		const bool stamped = fFolderStamps && ResultAttrCache::Take(path.c_str(), &before)
+			&& before.device == fDevice;
+		if (stamped && ResultAttrCache::Lookup(path, *extra, before, &result->read))
+			return;
+		const size_t readByCheck = result->read.size();
 		// With several to read, one listing tells which are there at all.
 		thread_local char names[4096];
 		ssize_t listed = extra->size() > 1 ? llistxattr(path.c_str(), names, sizeof names) : -1;
@@ -143,6 +158,15 @@ void QueryMatcher::Check(const std::string& path, Result* result,
 				result->read.push_back({name, false, {}});
 			else
 				source.GetAttr(name, &ignored);
+		}
+		// Kept when the entry did not change while they were read (the
+		// values the check read before the stamp are left out).
+		ResultAttrCache::Stamp after;
+		if (stamped && !source.Failed() && ResultAttrCache::Settled(before)
+			&& ResultAttrCache::Take(path.c_str(), &after) && after == before) {
+			std::vector<Result::Read> fresh(result->read.begin() + ptrdiff_t(readByCheck),
+				result->read.end());
+			ResultAttrCache::Store(path, *extra, before, fresh);
 		}
 	}
 }

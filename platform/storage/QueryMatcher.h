@@ -61,4 +61,6 @@ private:
 	bool fFolderGone = false;
 	dev_t fFolderDevice = -1;
 	ino_t fFolderInode = 0;
+	// The folder's file system sets the change time at every attribute change.
+	bool fFolderStamps = false;
 };

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <map>
 #include <unordered_map>
@@ -73,10 +74,38 @@ const char* const kSchema =
 
 // The last failure of a statement of each connection, until its index
 // takes it (VolumeIndex::TakeFailure).
+// The process-wide locks of this file. A fork while another thread holds
+// one would leave it held for ever in the child (which has no such thread):
+// the child starts with new ones.
+struct ProcessLocks {
+	std::mutex* failures = new std::mutex;
+	std::mutex* statements = new std::mutex;
+	std::mutex* indexes = new std::mutex;
+};
+
+ProcessLocks& process_locks();
+
+void renew_locks_in_child()
+{
+	ProcessLocks& locks = process_locks();
+	locks.failures = new std::mutex;
+	locks.statements = new std::mutex;
+	locks.indexes = new std::mutex;
+}
+
+ProcessLocks& process_locks()
+{
+	static ProcessLocks* locks = [] {
+		auto* made = new ProcessLocks;
+		pthread_atfork(nullptr, nullptr, renew_locks_in_child);
+		return made;
+	}();
+	return *locks;
+}
+
 std::mutex& failures_lock()
 {
-	static auto* lock = new std::mutex;
-	return *lock;
+	return *process_locks().failures;
 }
 
 std::map<sqlite3*, std::string>& failures()
@@ -130,8 +159,7 @@ private:
 	// Never destroyed: indexes close from static destructors at exit.
 	static std::mutex& Lock()
 	{
-		static auto* lock = new std::mutex;
-		return *lock;
+		return *process_locks().statements;
 	}
 	static std::map<sqlite3*, std::map<std::string, std::vector<sqlite3_stmt*>>>& Map()
 	{
@@ -307,8 +335,7 @@ void bind_all(Statement& st, const std::vector<Binding>& bindings)
 // is in the write-ahead log by then).
 std::mutex& indexes_lock()
 {
-	static auto* lock = new std::mutex;
-	return *lock;
+	return *process_locks().indexes;
 }
 
 std::map<dev_t, std::unique_ptr<VolumeIndex>>& open_indexes()

@@ -201,6 +201,47 @@ TEST_F(AlarmScanTest, RepeatScanWritesOnlyWhatDiffers)
 	EXPECT_TRUE(HasOwnIcons(fPaths["Missed"]));
 }
 
+// Once the files' change times have settled the scan is handed the values
+// an earlier scan read; a word or icon changed since is still found and
+// written again, and a start moved behind the scan's back still counts.
+TEST_F(AlarmScanTest, SettledFilesStillShowEveryChange)
+{
+	MakeMix();
+	AllEventInAlert(&fList, false, true);
+	AlarmEvents(nullptr);
+	usleep(1100000);
+	for (int round = 0; round < 2; round++) {
+		AllEventInAlert(&fList, false, true);
+		AlarmEvents(nullptr);
+	}
+	const std::vector<std::string> listed = Leaves(fList);
+	{
+		BFile file(fPaths["Meeting"].c_str(), B_READ_WRITE);
+		file.WriteAttr(EVENT_ATTR_WARN, 'MIMS', 0, "wait", 5);
+		BFile missed(fPaths["Missed"].c_str(), B_READ_WRITE);
+		missed.WriteAttr(EVENT_ATTR_LARGE_ICON, B_ICON_TYPE, 0, "damaged", 7);
+	}
+	AllEventInAlert(&fList, false, true);
+	attr_info info;
+	ASSERT_EQ(BFile(fPaths["Meeting"].c_str(), B_READ_ONLY).GetAttrInfo(EVENT_ATTR_WARN, &info),
+		B_OK);
+	EXPECT_EQ(info.type, B_STRING_TYPE);
+	EXPECT_EQ(AttrSize(fPaths["Missed"], EVENT_ATTR_LARGE_ICON), 1024);
+	EXPECT_TRUE(HasOwnIcons(fPaths["Missed"]));
+	EXPECT_EQ(Leaves(fList), listed);
+
+	// The meeting moved to next week: no longer listed for today.
+	ASSERT_NE(std::find(listed.begin(), listed.end(), "Meeting"), listed.end());
+	{
+		BFile file(fPaths["Meeting"].c_str(), B_READ_WRITE);
+		const int32 later = int32(At(22, 14));
+		file.WriteAttr(EVENT_ATTR_TSTART, B_TIME_TYPE, 0, &later, sizeof later);
+	}
+	AllEventInAlert(&fList, false, true);
+	const std::vector<std::string> now = Leaves(fList);
+	EXPECT_EQ(std::find(now.begin(), now.end(), "Meeting"), now.end());
+}
+
 // Attributes written by other programs: short times, alarm texts without
 // their NUL, and texts far longer than any alarm choice.
 TEST_F(AlarmScanTest, ToleratesDamagedAttributes)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "AlarmScan.h"
 #include "BDirectory.h"
@@ -67,10 +68,14 @@ void MakeEvents(const std::string& folder, int from, int to, int32 now)
 struct Figures {
 	int events;
 	double firstSeconds;
+	double soonSeconds;
 	double repeatSeconds;
 	int listed;
 };
 
+// The first scan, one right after it (the change times of the files it
+// wrote are too recent to be trusted), and repeats once they have settled,
+// as with scans minutes apart (one scan reads and keeps the values first).
 Figures Measure(int events, int repeats)
 {
 	using bench_support::SecondsSince;
@@ -79,9 +84,14 @@ Figures Measure(int events, int repeats)
 	AllEventInAlert(&list, false, true);
 	double first = SecondsSince(start);
 	start = system_time();
+	AllEventInAlert(&list, false, true);
+	double soon = SecondsSince(start);
+	usleep(1100000);
+	AllEventInAlert(&list, false, true);
+	start = system_time();
 	for (int i = 0; i < repeats; i++)
 		AllEventInAlert(&list, false, true);
-	Figures f{events, first, SecondsSince(start) / repeats, int(list.CountItems())};
+	Figures f{events, first, soon, SecondsSince(start) / repeats, int(list.CountItems())};
 	EmptyEventList(&list);
 	return f;
 }
@@ -106,11 +116,14 @@ int main(int argc, char** argv)
 	}
 
 	printf("alarm scan (AllEventInAlert, sorted list, no summary)\n");
-	printf("%8s %12s %14s %12s %14s %8s\n", "events", "first s", "first ev/s", "repeat s",
-		"repeat ev/s", "listed");
+	printf("%8s %12s %14s %12s %12s %14s %8s\n", "events", "first s", "first ev/s", "soon s",
+		"repeat s", "repeat ev/s", "listed");
 	for (const Figures& f : figures)
-		printf("%8d %12.3f %14.0f %12.3f %14.0f %8d\n", f.events, f.firstSeconds,
-			f.events / f.firstSeconds, f.repeatSeconds, f.events / f.repeatSeconds, f.listed);
+		printf("%8d %12.3f %14.0f %12.3f %12.3f %14.0f %8d\n", f.events, f.firstSeconds,
+			f.events / f.firstSeconds, f.soonSeconds, f.repeatSeconds,
+			f.events / f.repeatSeconds, f.listed);
+	printf("(soon: right after the first scan, change times not settled yet; repeat: settled,"
+		" as scans minutes apart)\n");
 	printf("growth 1,000 -> 10,000 events: first scan x%.2f, repeat scan x%.2f (x10 is linear)\n",
 		figures[1].firstSeconds / figures[0].firstSeconds,
 		figures[1].repeatSeconds / figures[0].repeatSeconds);
@@ -136,6 +149,25 @@ int main(int argc, char** argv)
 		floor * 1e3, figures[1].repeatSeconds / floor);
 	bench_support::SyscallCount count;
 	BList list;
+	// A scan that finds every file changed since (another program wrote
+	// each one since the last scan): the values are read again.
+	for (int i = 0; i < made; i++) {
+		char path[512];
+		snprintf(path, sizeof(path), "%s/Event %05d", folder.c_str(), i);
+		lsetxattr(path, "user.BENCH:Touched", "MIMS", 4, 0);
+	}
+	if (count.Start()) {
+		AllEventInAlert(&list, false, true);
+		long calls = count.Stop();
+		printf("system calls of a scan after every file changed: %ld for %d events: %.2f an"
+			" event (lgetxattr %ld, llistxattr %ld, lstat %ld)\n", calls, made,
+			double(calls) / made, count.Calls("lgetxattr"), count.Calls("llistxattr"),
+			count.Calls("newfstatat") + count.Calls("lstat"));
+		EmptyEventList(&list);
+	}
+	usleep(1100000);
+	AllEventInAlert(&list, false, true);
+	EmptyEventList(&list);
 	if (count.Start()) {
 		AllEventInAlert(&list, false, true);
 		long calls = count.Stop();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -27,6 +28,8 @@
 #include "TestEnvironment.h"
 #include "VolumeIndex.h"
 #include "fs_index.h"
+
+extern char** environ;
 
 using namespace querytest;
 
@@ -316,14 +319,15 @@ TEST(Index, LiveQueryReportsEntriesThatStartAndStopMatching)
 	EXPECT_EQ(take(), (Reports{{B_ENTRY_REMOVED, sub + "/inside"},
 		{B_ENTRY_CREATED, folder + "/renamed/inside"}}));
 
-	// Another program's change through the layer.
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		BNode node((folder + "/stays").c_str());
-		BString alarm("Rule");
-		_exit(node.WriteAttrString("EVENT:Alarm", &alarm) == B_OK ? 0 : 1);
-	}
+	// Another program's change through the layer (a program of its own: a
+	// fork of this process, which runs the watcher's thread, could inherit
+	// a lock that thread holds).
+	std::string addattr = testenv::BinDir() + "/addattr";
+	std::string target = folder + "/stays";
+	char* argv[] = {addattr.data(), const_cast<char*>("EVENT:Alarm"), const_cast<char*>("Rule"),
+		target.data(), nullptr};
+	pid_t child = -1;
+	ASSERT_EQ(posix_spawn(&child, addattr.c_str(), nullptr, nullptr, argv, environ), 0);
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -7,7 +7,7 @@ agendo_add_test(query_index_tests
     ${CMAKE_CURRENT_LIST_DIR}/QueryLiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryOracleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryTestSupport.cpp)
-add_dependencies(query_index_tests query mkindex lsindex reindex)
+add_dependencies(query_index_tests query mkindex lsindex reindex addattr)
 
 # A libFuzzer target of the query parser, built with clang when clang and
 # libFuzzer are there; its ctest test runs a fixed number of inputs.

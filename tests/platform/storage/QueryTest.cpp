@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -442,6 +443,70 @@ TEST_F(OutsideChanges, ManyCandidatesAreEachCheckedAsTheyAreNow)
 
 // Reindex skips an entry whose inode and change time are those its values
 // were read at; everything changed, replaced or removed is seen.
+// The result attributes a query hands over are the file's values now, also
+// when an earlier query read them and they changed behind the layer's back
+// since (values of a file whose inode and change time stayed are kept).
+TEST_F(OutsideChanges, ResultAttributesAreTheFilesValuesNow)
+{
+	for (const char* name : {"changed", "removed", "added", "replaced", "same"})
+		MakeEvent(fFolder + "/" + name, kEvent, "None", "idle", "-u-m--");
+	ASSERT_EQ(removexattr((fFolder + "/added").c_str(), "user.EVENT:Extd"), 0);
+	auto handed = [&] {
+		std::map<std::string, std::string> values;
+		BVolume volume(BootDevice());
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate(kIdle);
+		query.AddResultAttr("EVENT:Warn");
+		query.AddResultAttr("EVENT:Extd");
+		EXPECT_EQ(query.Fetch(), B_OK);
+		entry_ref ref;
+		while (query.GetNextRef(&ref) == B_OK) {
+			char path[B_PATH_NAME_LENGTH];
+			if (!ref.get_path(path, sizeof path) || std::string(path).rfind(fFolder, 0) != 0)
+				continue;
+			std::string text;
+			for (const char* name : {"EVENT:Warn", "EVENT:Extd"}) {
+				char value[32] = {};
+				ssize_t got = query.ReadResultAttr(name, nullptr, value, sizeof value - 1);
+				text += got >= 0 ? std::string(value) : std::string("-");
+				text += ' ';
+			}
+			values[ref.name] = text;
+		}
+		return values;
+	};
+	// Change times old enough to be trusted.
+	usleep(1100000);
+	const std::map<std::string, std::string> before{{"added", "idle - "},
+		{"changed", "idle -u-m-- "}, {"removed", "idle -u-m-- "}, {"replaced", "idle -u-m-- "},
+		{"same", "idle -u-m-- "}};
+	EXPECT_EQ(handed(), before);
+	EXPECT_EQ(handed(), before);
+
+	SetStringOutside(fFolder + "/changed", "EVENT:Warn", "OOPS");
+	ASSERT_EQ(removexattr((fFolder + "/removed").c_str(), "user.EVENT:Warn"), 0);
+	SetStringOutside(fFolder + "/added", "EVENT:Extd", "-U-M--");
+	std::string other = fFolder + "/replacement";
+	CreateOutside(other);
+	SetStringOutside(other, "BEOS:TYPE", kEvent);
+	SetStringOutside(other, "EVENT:Alarm", "None");
+	SetStringOutside(other, "EVENT:Warn", "wait");
+	ASSERT_EQ(rename(other.c_str(), (fFolder + "/replaced").c_str()), 0);
+	const std::map<std::string, std::string> after{{"added", "idle -U-M-- "},
+		{"changed", "OOPS -u-m-- "}, {"removed", "- -u-m-- "}, {"replaced", "wait - "},
+		{"same", "idle -u-m-- "}};
+	EXPECT_EQ(handed(), after);
+	EXPECT_EQ(handed(), after);
+
+	// Values read soon after a change are not kept: a second change within
+	// the same tick of the file system's clock is still seen.
+	for (const char* word : {"one", "two", "three"}) {
+		SetStringOutside(fFolder + "/changed", "EVENT:Warn", word);
+		EXPECT_EQ(handed()["changed"], std::string(word) + " -u-m-- ");
+	}
+}
+
 TEST_F(OutsideChanges, ReindexSkipsOnlyUnchangedFiles)
 {
 	for (const char* name : {"same", "changed", "removed", "replaced", "fresh"}) {
