@@ -562,4 +562,46 @@ TEST_F(EditorSessionTest, LaunchWatcherStartsTheWatcherOnlyWhenTheTrayHasNone)
 	WaitFor([] { return !BDeskbar().HasItem("Vigilbar"); }, 10000);
 }
 
+// Every closing window tells the running programs, with its file when it
+// has one.
+TEST_F(EditorSessionTest, AClosingWindowBroadcastsItsClose)
+{
+	const std::string log = testenv::Root() + "/broadcasts.log";
+	setenv("AGENDO_BROADCAST_LOG", log.c_str(), 1);
+	pid_t recorder = fSession.Launch({AGENDO_BROADCAST_RECORDER});
+	ASSERT_GT(recorder, 0);
+	ASSERT_TRUE(WaitFor([&] { return testenv::ReadFile(log) == "ready\n"; }, 10000));
+	const std::string dentist = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 15, 14)});
+	StartEditor({dentist});
+	const std::string id = WaitWindow("Dentist");
+	ASSERT_FALSE(id.empty());
+	DismissWatcherAlerts();
+	Focus(id);
+	Keys({"ctrl+n"});
+	const std::string fresh = WaitWindow("New Event");
+	ASSERT_FALSE(fresh.empty());
+	DismissWatcherAlerts();
+	// File > Quit in each: the new window first, then the last.
+	for (const std::string& window : {fresh, id}) {
+		const Place w = Where(window);
+		Focus(window);
+		Click(w, 20, 8);
+		Click(w, 46, 167);
+		EXPECT_TRUE(WaitFor([&] {
+			const std::vector<std::string> shown = Windows(".*");
+			return std::find(shown.begin(), shown.end(), window) == shown.end();
+		}, 5000)) << AllNames();
+	}
+	int status = -1;
+	EXPECT_TRUE(WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000)) << AllNames();
+	fEditor = -1;
+	const std::string want = "ready\nAgendo-Window close|(m4) 0.938|\n"
+		"Agendo-Window close|(m4) 0.938|" + dentist + "\n";
+	EXPECT_TRUE(WaitFor([&] { return testenv::ReadFile(log) == want; }, 5000))
+		<< testenv::ReadFile(log);
+	fSession.EndProgram(&recorder);
+	unsetenv("AGENDO_BROADCAST_LOG");
+}
+
 } // namespace
