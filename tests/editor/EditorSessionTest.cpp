@@ -522,12 +522,9 @@ TEST_F(EditorSessionTest, LaunchWatcherStartsTheWatcherOnlyWhenTheTrayHasNone)
 	fSession.Stop();
 	std::string error;
 	ASSERT_TRUE(fSession.Start(true, &error, "1024x768x24")) << error;
-	// The watcher of this build is the one the editor starts.
-	entry_ref watcher;
-	ASSERT_EQ(get_ref_for_path((testenv::BinDir() + "/Vigilbar").c_str(), &watcher), B_OK);
-	BMimeType watcherType(WATCHER_SIGNATURE);
-	watcherType.Install();
-	ASSERT_EQ(watcherType.SetAppHint(&watcher), B_OK);
+	// A fresh home: the editor finds the watcher of its build by itself.
+	entry_ref hint;
+	EXPECT_NE(BMimeType(WATCHER_SIGNATURE).GetAppHint(&hint), B_OK) << "a hint is stored";
 	ASSERT_FALSE(BDeskbar().HasItem("Vigilbar"));
 
 	StartEditor();
