@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "BDeskbar.h"
+#include "BEntry.h"
 #include "BFile.h"
+#include "BMimeType.h"
+#include "EventType.h"
+#include "entry_ref.h"
 #include "Datum.h"
 #include "BNode.h"
 #include "Clock.h"
@@ -154,10 +159,96 @@ protected:
 		ASSERT_GT(fEditor, 0);
 	}
 
+	// Answers every shared one-button alert that is shown.
+	// A visible window named after the program (an alert without a title).
+	std::string Untitled()
+	{
+		std::istringstream ids(Xdo({"search", "--onlyvisible", "--name", ".*"}));
+		for (std::string id; ids >> id;)
+			if (Xdo({"getwindowname", id}) == "Agendo\n")
+				return id;
+		return std::string();
+	}
+	// Answers that many of them, each waited for, by a click on its button
+	// (alerts shown at once lie on each other; the top one has the
+	// keyboard's and the pointer's turn), then any left.
+	void DismissWatcherAlerts(int count = 1)
+	{
+		for (int i = 0; i < count + 4; i++) {
+			std::vector<std::string> shown;
+			if (i < count)
+				WaitFor([&] { return !(shown = Windows("AgendoInfo")).empty(); }, 20000);
+			else if ((shown = Windows("AgendoInfo")).empty())
+				break;
+			if (shown.empty())
+				break;
+			const Place at = Where(shown.back());
+			const Place size = Size(shown.back());
+			Click(at, size.x - 52, size.y - 24);
+			Pause(300);
+		}
+	}
+	// The size of a window.
+	Place Size(const std::string& id)
+	{
+		Place p;
+		std::istringstream in(Xdo({"getwindowgeometry", "--shell", id}));
+		for (std::string line; std::getline(in, line);) {
+			if (line.rfind("WIDTH=", 0) == 0)
+				p.x = atoi(line.c_str() + 6);
+			if (line.rfind("HEIGHT=", 0) == 0)
+				p.y = atoi(line.c_str() + 7);
+		}
+		return p;
+	}
+	// The middles of the buttons in an alert's bottom row, left to right
+	// (found on the screen: stretches that differ from the alert's ground),
+	// relative to the alert.
+	std::vector<Place> AlertButtons(const Place& at, const Place& size)
+	{
+		std::vector<Place> buttons;
+		Screenshot shot;
+		if (!fSession.Capture(&shot))
+			return buttons;
+		auto pixel = [&](int x, int y) {
+			return &shot.rgb[size_t((at.y + y) * shot.width + at.x + x) * 3];
+		};
+		for (int row = std::max(0, size.y - 50); row < size.y - 4; row++) {
+			const unsigned char* ground = pixel(2, row);
+			std::vector<Place> found;
+			int start = -1;
+			for (int x = 0; x <= size.x; x++) {
+				bool differs = false;
+				if (x < size.x) {
+					const unsigned char* p = pixel(x, row);
+					for (int c = 0; c < 3; c++)
+						differs = differs || std::abs(p[c] - ground[c]) > 3;
+				}
+				if (differs && start < 0)
+					start = x;
+				if (!differs && start >= 0) {
+					if (x - start >= 40)
+						found.push_back(Place{(start + x) / 2, row + 10});
+					start = -1;
+				}
+			}
+			if (found.size() >= 2)
+				return found;
+		}
+		return buttons;
+	}
+
 	XSession fSession;
 	std::string fAgendo;
 	pid_t fEditor = -1;
 };
+
+std::string SummaryOf(const std::string& path)
+{
+	char text[256] = "";
+	BNode(path.c_str()).ReadAttr(EVENT_ATTR_SUMMARY, B_STRING_TYPE, 0, text, sizeof(text) - 1);
+	return text;
+}
 
 std::vector<std::string> AttributeNames(const std::string& path)
 {
@@ -351,6 +442,163 @@ TEST_F(EditorSessionTest, AMissedAlarmFoundAtStartTurnsTheTrayCountRed)
 	fSession.Run({"import", "-display", fSession.Display(), "-window", "root", "-crop",
 		"400x40+0+0", OutputPath("session-tray-missed.png")});
 	// The tray item ends with its display; its removal is the watcher's own test.
+}
+
+// Closing a window with unsaved changes asks " Save before quitting?";
+// each answer, clicked on the alert, does what it says: Cancel keeps the
+// window and the file, Save writes the file and closes the window (the
+// program goes on with its other window), Quit closes without saving and,
+// for the last window, ends the program.
+TEST_F(EditorSessionTest, ClosingWithUnsavedChangesAsksAndEachAnswerDoesWhatItSays)
+{
+	const std::string dentist = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 15, 14)});
+	const std::string board = MakeEvent({.name = "Board", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 16, 9)});
+	StartEditor({dentist, board});
+	const std::string dentistId = WaitWindow("Dentist");
+	const std::string boardId = WaitWindow("Board");
+	ASSERT_FALSE(dentistId.empty());
+	ASSERT_FALSE(boardId.empty());
+	DismissWatcherAlerts(2);
+
+	// Types a new summary, asks to close, and clicks the answer (0 Cancel,
+	// 1 Quit, 2 Save).
+	auto closeAnswering = [&](const std::string& id, const std::string& summary, int answer,
+							  const char* shot) {
+		const Place w = Where(id);
+		Focus(id);
+		Click(w, 364, 71);
+		Keys({"ctrl+a"});
+		Xdo({"type", "--delay", "30", summary});
+		Pause(300);
+		// File > Quit.
+		Click(w, 20, 8);
+		Click(w, 46, 167);
+		// An untitled alert shows the program's name, which a search by
+		// name does not see: looked for among all visible windows.
+		std::string alert;
+		WaitFor([&] { return !(alert = Untitled()).empty(); }, 10000);
+		ASSERT_FALSE(alert.empty()) << "no question: " << AllNames();
+		const Place at = Where(alert);
+		const Place size = Size(alert);
+		Pause(300);
+		Shot(at, shot, size.x + 8, size.y + 8);
+		std::vector<Place> buttons = AlertButtons(at, size);
+		ASSERT_EQ(buttons.size(), 3u) << "the buttons of the question were not found";
+		Click(at, buttons[answer].x, buttons[answer].y);
+		EXPECT_TRUE(WaitFor([&] { return Untitled().empty(); }, 5000)) << AllNames();
+	};
+
+	// Cancel: the window stays and its file is as it was.
+	closeAnswering(boardId, "Board moved", 0, "session-close-question.png");
+	Pause(500);
+	EXPECT_EQ(Windows("Board").size(), 1u);
+	EXPECT_EQ(SummaryOf(board), "Board");
+	EXPECT_FALSE(fSession.Ended(fEditor));
+	// Save: the file has the change, the window closes, the program goes on.
+	closeAnswering(boardId, "Board moved", 2, "session-close-question-again.png");
+	EXPECT_TRUE(WaitFor([&] { return SummaryOf(board) == "Board moved"; }, 5000))
+		<< SummaryOf(board);
+	EXPECT_TRUE(WaitFor([&] { return Windows("Board moved").empty() && Windows("Board").empty(); },
+		5000)) << AllNames();
+	Pause(500);
+	EXPECT_FALSE(fSession.Ended(fEditor));
+	// Quit: nothing is written and the last window ends the program.
+	closeAnswering(dentistId, "Dentist moved", 1, "session-close-question-last.png");
+	int status = -1;
+	EXPECT_TRUE(WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000)) << AllNames();
+	EXPECT_EQ(status, 0);
+	fEditor = -1;
+	EXPECT_EQ(SummaryOf(dentist), "Dentist");
+}
+
+// "Launch Watcher" starts the watcher when the tray has none; once the
+// tray holds it, the command of another window starts no second one.
+TEST_F(EditorSessionTest, LaunchWatcherStartsTheWatcherOnlyWhenTheTrayHasNone)
+{
+	if (!XSession::MissingPrograms(true).empty())
+		GTEST_SKIP() << "not installed: " << XSession::MissingPrograms(true);
+	fSession.Stop();
+	std::string error;
+	ASSERT_TRUE(fSession.Start(true, &error, "1024x768x24")) << error;
+	// A fresh home: the editor finds the watcher of its build by itself.
+	entry_ref hint;
+	EXPECT_NE(BMimeType(WATCHER_SIGNATURE).GetAppHint(&hint), B_OK) << "a hint is stored";
+	ASSERT_FALSE(BDeskbar().HasItem("Vigilbar"));
+
+	StartEditor();
+	const std::string first = WaitWindow("New Event");
+	ASSERT_FALSE(first.empty());
+	DismissWatcherAlerts();
+	Focus(first);
+	Keys({"ctrl+n"});
+	ASSERT_TRUE(WaitFor([&] { return Windows("New Event").size() == 2; }, 10000)) << AllNames();
+	DismissWatcherAlerts();
+	std::vector<std::string> both = Windows("New Event");
+	const std::string second = both[0] == first ? both[1] : both[0];
+
+	// File > Launch Watcher in the first window.
+	const Place w = Where(first);
+	Focus(first);
+	Click(w, 20, 8);
+	Click(w, 80, 119);
+	EXPECT_TRUE(WaitFor([] { return BDeskbar().HasItem("Vigilbar"); }, 20000))
+		<< "the watcher did not come into the tray";
+
+	// The same command in the other window, made before: no second watcher
+	// (which would say "oops is running").
+	const Place v = Where(second);
+	Focus(second);
+	Click(v, 20, 8);
+	Shot(v, "session-launch-watcher-again.png");
+	Click(v, 80, 119);
+	EXPECT_FALSE(WaitFor([&] { return !Windows(".*oops.*").empty(); }, 4000)) << AllNames();
+	EXPECT_TRUE(BDeskbar().HasItem("Vigilbar"));
+	BDeskbar().RemoveItem("Vigilbar");
+	WaitFor([] { return !BDeskbar().HasItem("Vigilbar"); }, 10000);
+}
+
+// Every closing window tells the running programs, with its file when it
+// has one.
+TEST_F(EditorSessionTest, AClosingWindowBroadcastsItsClose)
+{
+	const std::string log = testenv::Root() + "/broadcasts.log";
+	setenv("AGENDO_BROADCAST_LOG", log.c_str(), 1);
+	pid_t recorder = fSession.Launch({AGENDO_BROADCAST_RECORDER});
+	ASSERT_GT(recorder, 0);
+	ASSERT_TRUE(WaitFor([&] { return testenv::ReadFile(log) == "ready\n"; }, 10000));
+	const std::string dentist = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 15, 14)});
+	StartEditor({dentist});
+	const std::string id = WaitWindow("Dentist");
+	ASSERT_FALSE(id.empty());
+	DismissWatcherAlerts();
+	Focus(id);
+	Keys({"ctrl+n"});
+	const std::string fresh = WaitWindow("New Event");
+	ASSERT_FALSE(fresh.empty());
+	DismissWatcherAlerts();
+	// File > Quit in each: the new window first, then the last.
+	for (const std::string& window : {fresh, id}) {
+		const Place w = Where(window);
+		Focus(window);
+		Click(w, 20, 8);
+		Click(w, 46, 167);
+		EXPECT_TRUE(WaitFor([&] {
+			const std::vector<std::string> shown = Windows(".*");
+			return std::find(shown.begin(), shown.end(), window) == shown.end();
+		}, 5000)) << AllNames();
+	}
+	int status = -1;
+	EXPECT_TRUE(WaitFor([&] { return fSession.Ended(fEditor, &status); }, 10000)) << AllNames();
+	fEditor = -1;
+	const std::string want = "ready\nAgendo-Window close|(m4) 0.938|\n"
+		"Agendo-Window close|(m4) 0.938|" + dentist + "\n";
+	EXPECT_TRUE(WaitFor([&] { return testenv::ReadFile(log) == want; }, 5000))
+		<< testenv::ReadFile(log);
+	fSession.EndProgram(&recorder);
+	unsetenv("AGENDO_BROADCAST_LOG");
 }
 
 } // namespace

@@ -22,11 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "BApplication.h"
+#include "BArchivable.h"
+#include "BBitmap.h"
 #include "BDeskbar.h"
 #include "BFile.h"
 #include "BMessage.h"
 #include "BMimeType.h"
+#include "BWindow.h"
 #include "Clock.h"
+#include "DeskbarEventView.h"
+#include "InterfaceTesting.h"
+#include "LabelTable.h"
+#include "LxLabel.h"
 #include "EventFixture.h"
 #include "EventQueries.h"
 #include "EventType.h"
@@ -617,6 +625,59 @@ TEST_F(VigilbarOnDisplay, RemoveFromDeskbarEndsTheHostAndRecordsTheTime)
 	ASSERT_TRUE(fSession.Capture(&shot));
 	int l, t, r, b;
 	EXPECT_FALSE(IconBox(shot, &l, &t, &r, &b)) << "the icon stayed";
+}
+
+// The tray shows the count exactly as the replicant draws it: the icon's
+// count box on the screen against the same view rendered off the screen.
+TEST_F(VigilbarOnDisplay, TheIconShowsTheCountAsTheReplicantDrawsIt)
+{
+	const int64 now = real_time_clock();
+	for (int i = 0; i < 3; i++)
+		MakeEvent({.name = "Later " + std::to_string(i), .alarm = "PT5M",
+			.start = now + 3600 + i * 60});
+	ASSERT_TRUE(Install());
+	int x, y;
+	ASSERT_TRUE(FindIcon(&x, &y));
+	Screenshot shot;
+	ASSERT_TRUE(fSession.Capture(&shot));
+	int l, t, r, b;
+	ASSERT_TRUE(IconBox(shot, &l, &t, &r, &b));
+
+	// The replicant as the host makes it, drawn here.
+	if (be_app == nullptr)
+		new BApplication("application/x-vnd.agendo-vigilbar-display-test");
+	LxLabel::getLxLabel("Agendo")->FillMirrorList(eLabel, true);
+	DeskbarEventView handed(BRect(0, 0, 15, 14));
+	BMessage archive;
+	ASSERT_EQ(handed.Archive(&archive), B_OK);
+	DeskbarEventView* view = dynamic_cast<DeskbarEventView*>(instantiate_object(&archive));
+	ASSERT_NE(view, nullptr);
+	BWindow* window = new BWindow(BRect(100, 100, 115, 114), "replicant", B_TITLED_WINDOW, 0);
+	ASSERT_TRUE(window->Lock());
+	window->AddChild(view);
+	EXPECT_EQ(view->CountCharacter(), '3');
+	BBitmap* picture = test_render_window(window);
+	window->Quit();
+	ASSERT_NE(picture, nullptr);
+
+	// The box: 8 by 11 pixels at (8, 2) of the view.
+	EXPECT_EQ(r - l + 1, 8);
+	EXPECT_EQ(b - t + 1, 11);
+	int differing = 0, dark = 0;
+	for (int py = 0; py <= std::min(b - t, 10); py++) {
+		for (int px = 0; px <= std::min(r - l, 7); px++) {
+			const rgb_color want = picture->ColorAt(8 + px, 2 + py);
+			const unsigned char* got = &shot.rgb[size_t((t + py) * shot.width + l + px) * 3];
+			if (std::abs(got[0] - want.red) > 8 || std::abs(got[1] - want.green) > 8
+				|| std::abs(got[2] - want.blue) > 8)
+				differing++;
+			dark += want.red < 100 ? 1 : 0;
+		}
+	}
+	delete picture;
+	EXPECT_GT(dark, 4) << "no digit in the rendering";
+	EXPECT_EQ(differing, 0) << "the tray's count box differs from the replicant's drawing";
+	fSession.SavePicture(OutputPath("vigilbar-icon-three.png"));
 }
 
 } // namespace
