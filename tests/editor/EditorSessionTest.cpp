@@ -601,4 +601,44 @@ TEST_F(EditorSessionTest, AClosingWindowBroadcastsItsClose)
 	unsetenv("AGENDO_BROADCAST_LOG");
 }
 
+// `Agendo FILE` for a file the running editor shows already brings that
+// window to the front (there is no window manager here: the program raises
+// it itself).
+TEST_F(EditorSessionTest, TheSameFileAgainComesToTheFront)
+{
+	const std::string first = MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 15, 14)});
+	const std::string second = MakeEvent({.name = "Board", .alarm = "PT15M",
+		.start = LocalTime(2027, 12, 16, 9)});
+	StartEditor({first});
+	const std::string dentist = WaitWindow("Dentist");
+	ASSERT_FALSE(dentist.empty());
+	DismissWatcherAlerts();
+	EXPECT_EQ(fSession.Run({fAgendo, second}), 0);
+	const std::string board = WaitWindow("Board");
+	ASSERT_FALSE(board.empty());
+	DismissWatcherAlerts();
+	// The stacking order of the screen's windows (xwininfo lists the root's
+	// children in it): whether the first window lies above the second.
+	auto above = [&](const std::string& upper, const std::string& lower) {
+		std::string tree;
+		fSession.Run({"xwininfo", "-display", fSession.Display(), "-root", "-children"}, &tree);
+		char hexUpper[32], hexLower[32];
+		snprintf(hexUpper, sizeof(hexUpper), "0x%lx ", strtoul(upper.c_str(), nullptr, 10));
+		snprintf(hexLower, sizeof(hexLower), "0x%lx ", strtoul(lower.c_str(), nullptr, 10));
+		const size_t u = tree.find(hexUpper), l = tree.find(hexLower);
+		if (u == std::string::npos || l == std::string::npos)
+			return -1;
+		return u < l ? 1 : 0;
+	};
+	// The window opened last lies in front: that is what "in front" reads as.
+	const int boardFront = above(board, dentist);
+	ASSERT_GE(boardFront, 0) << "the windows are not in the tree";
+	EXPECT_EQ(fSession.Run({fAgendo, first}), 0);
+	EXPECT_TRUE(WaitFor([&] { return above(dentist, board) == boardFront; }, 5000));
+	EXPECT_EQ(Windows("Dentist").size(), 1u);
+	const Place d = Where(dentist);
+	Shot(d, "session-same-file-front.png", 620, 340);
+}
+
 } // namespace
