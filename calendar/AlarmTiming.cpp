@@ -40,6 +40,12 @@ int32 AlarmOffset(const char* alarm)
 	return 0;
 }
 
+int32 CalendarDays(const Datum& from, const Datum& to)
+{
+	return int32(DayNumber(to.fYear, to.fMonth, to.fDay)
+		- DayNumber(from.fYear, from.fMonth, from.fDay));
+}
+
 namespace {
 
 // The classification of AlarmValue for the start begin; start is its text
@@ -55,8 +61,7 @@ int32 Classify(const Datum& begin, const char* start, const char* alarm, uint32*
 		start = moment;
 	}
 
-	int32 days = int32(DayNumber(begin.fYear, begin.fMonth, begin.fDay)
-		- DayNumber(now.fYear, now.fMonth, now.fDay));
+	int32 days = CalendarDays(now, begin);
 	int64 secs = int64(begin.fTime) - int64(now.fTime);
 
 	if (days < 0) {

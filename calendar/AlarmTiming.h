@@ -3,6 +3,8 @@
 
 #include "SupportDefs.h"
 
+class Datum;
+
 // "None", "PT5M" ... "PT2D", "Rule", "Error" and a null end.
 extern const char* A_times[];
 
@@ -15,6 +17,10 @@ enum {
 
 // Lead time in seconds of an alarm text (rows 0-11 of A_times); 0 otherwise.
 int32 AlarmOffset(const char* alarm);
+
+// Calendar days from the day of 'from' to the day of 'to' (negative when
+// 'to' lies on an earlier day), across any number of years.
+int32 CalendarDays(const Datum& from, const Datum& to);
 
 // Classifies the alarm of an event whose start (or next rule occurrence) is
 // the date text 'start' in the current date order. 'alarmSec' receives the

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "Datum.h"
 #include "Diagnostics.h"
+#include "RuleSections.h"
 
 const char* S_DAYS[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA", "er", "er", nullptr};
 
@@ -27,47 +28,16 @@ struct RuleFields {
 	int dayOfMonth;
 };
 
-std::string Between(const std::string& text, size_t from, size_t to)
-{
-	if (from == std::string::npos || from >= text.size() || to <= from)
-		return std::string();
-	return text.substr(from, to - from);
-}
-
 void ReadRule(const std::string& text, RuleFields& rule)
 {
-	rule.kind = RuleKind(text.c_str());
-	if (rule.kind < 0)
-		rule.kind = RULE_YEARLY;
+	RuleSections sections = ReadRuleSections(text);
+	rule.kind = sections.kind;
+	rule.hour = sections.hour;
+	rule.minute = sections.minute;
+	rule.days = sections.days;
+	rule.months = sections.months;
+	rule.occurrences = sections.occurrences;
 
-	// Time: five characters from two before the first colon.
-	rule.hour = rule.minute = 0;
-	size_t colon = text.find(':');
-	if (colon != std::string::npos && colon >= 2) {
-		std::string time = text.substr(colon - 2, 5);
-		rule.hour = atoi(time.c_str());
-		rule.minute = time.size() > 3 ? atoi(time.c_str() + 3) : 0;
-	}
-
-	// Days: after the first "D1" (else the first "W1"), up to two characters
-	// before the next colon, or up to the first "#".
-	size_t start = text.find("D1");
-	if (start == std::string::npos)
-		start = text.find("W1");
-	rule.days.clear();
-	if (start != std::string::npos) {
-		start += 2;
-		size_t next = text.find(':', start);
-		size_t end;
-		if (next != std::string::npos)
-			end = next >= 2 ? next - 2 : 0;
-		else {
-			end = text.find('#');
-			if (end == std::string::npos)
-				end = text.size();
-		}
-		rule.days = Between(text, start, end);
-	}
 	bool wordStart = true;
 	for (char& c : rule.days) {
 		if (c == ' ') {
@@ -81,14 +51,6 @@ void ReadRule(const std::string& text, RuleFields& rule)
 	size_t digit = rule.days.find_first_of("0123456789");
 	if (digit != std::string::npos)
 		rule.dayOfMonth = atoi(rule.days.c_str() + digit);
-
-	size_t d1 = text.find("D1");
-	size_t ym = text.find("YM1");
-	rule.months = ym != std::string::npos && d1 != std::string::npos
-		? Between(text, ym + 3, d1) : std::string();
-	size_t md = text.find("MD");
-	rule.occurrences = md != std::string::npos && d1 != std::string::npos
-		? Between(text, md + 2, d1) : std::string();
 }
 
 bool MonthListed(const RuleFields& rule, int month)

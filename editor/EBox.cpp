@@ -8,19 +8,9 @@
 #include "Diagnostics.h"
 #include "EventQueries.h"
 #include "LauncherImage.h"
+#include "WhatText.h"
 
 namespace {
-
-// A what-code as its four characters, for diagnostics.
-std::string WhatText(uint32 what)
-{
-	std::string text;
-	for (int shift = 24; shift >= 0; shift -= 8) {
-		char c = char((what >> shift) & 0xff);
-		text += c >= 0x20 && c < 0x7f ? c : '.';
-	}
-	return text;
-}
 
 constexpr uint8 kHighlightIndex = 254;
 

@@ -8,37 +8,11 @@
 #include "Datum.h"
 #include "LabelTable.h"
 
-namespace {
-
-// Days since 1970-01-01 of a civil date.
-int64 DayNumber(int64 year, int64 month, int64 day)
-{
-	year -= month <= 2;
-	int64 era = (year >= 0 ? year : year - 399) / 400;
-	int64 yearOfEra = year - era * 400;
-	int64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-	int64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-	return era * 146097 + dayOfEra - 719468;
-}
-
-} // namespace
-
 int32 AlarmVInSec(const char* choice)
 {
-	static const int32 kLeads[] = {0, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 86400,
-		172800};
-	if (choice == nullptr)
-		return 0;
-	for (int32 i = 1; i <= 10; i++)
-		if (strcmp(choice, A_times[i]) == 0)
-			return kLeads[i];
-	return 0;
-}
-
-int32 CalendarDays(const Datum& from, const Datum& to)
-{
-	return int32(DayNumber(to.fYear, to.fMonth, to.fDay)
-		- DayNumber(from.fYear, from.fMonth, from.fDay));
+	// Rows 0 ("None") and 11 ("Rule") of the lead table are 0, like every
+	// other text.
+	return AlarmOffset(choice);
 }
 
 int32 IsAlarmAktiv(const char* choice, const Datum& now, const Datum& start)

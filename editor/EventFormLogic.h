@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "AlarmTiming.h"
 #include "BString.h"
 #include "SupportDefs.h"
 
@@ -13,10 +14,6 @@ class Datum;
 // Lead in seconds of an alarm choice by its place in A_times (1-10); 0 for
 // "None", "Rule" and every other text.
 int32 AlarmVInSec(const char* choice);
-
-// Calendar days from the day of 'from' to the day of 'to' (negative when
-// 'to' lies on an earlier day), across any number of years.
-int32 CalendarDays(const Datum& from, const Datum& to);
 
 // The alarm state of the form: 0 no alarm, 1 later today, 2 a later day,
 // 3 passed, 4 the alarm follows the rule.

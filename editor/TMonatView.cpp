@@ -10,41 +10,13 @@
 
 TMonatView::TMonatView(BRect frame, const char* name, Datum* shown)
 	:
-	BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
-	fShown(shown),
-	fMode(OVER_MODE_DAY),
-	fColumns(shown != nullptr ? OverviewColumnCount(OVER_MODE_MONTH, *shown) : 32)
+	OverviewColumnsView(frame, name, B_FOLLOW_ALL_SIDES, shown, false)
 {
-	BFont font(be_plain_font);
-	font.SetSize(8);
-	SetFont(&font);
-	SetViewColor(232, 232, 232);
-}
-
-void TMonatView::Draw(BRect updateRect)
-{
-	(void)updateRect;
-	DrawOverviewColumns(this, fShown, fMode, fColumns, false);
 }
 
 void TMonatView::MouseDown(BPoint where)
 {
 	diagnostic("TMonatView click at %.1f %.1f\n", where.x, where.y);
-}
-
-void TMonatView::SetShowDatum(Datum* shown)
-{
-	fShown = shown;
-	if (fShown != nullptr)
-		fColumns = OverviewColumnCount(fMode, *fShown);
-}
-
-void TMonatView::SetViewMode(int32 mode)
-{
-	fMode = mode;
-	if (fShown != nullptr)
-		fColumns = OverviewColumnCount(fMode, *fShown);
-	Invalidate();
 }
 
 void TMonatView::ClearAllChilds()

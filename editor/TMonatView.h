@@ -1,22 +1,16 @@
 // The overview's grid: the day columns behind one row view per event.
 #pragma once
 
-#include "BView.h"
+#include "OverviewColumnsView.h"
 
 class BList;
 class Datum;
 
-class TMonatView : public BView {
+class TMonatView : public OverviewColumnsView {
 public:
 	TMonatView(BRect frame, const char* name, Datum* shown);
 
-	void Draw(BRect updateRect) override;
 	void MouseDown(BPoint where) override;
-
-	void SetShowDatum(Datum* shown);	// not owned
-	void SetViewMode(int32 mode);
-	int32 ViewMode() const { return fMode; }
-	int32 Columns() const { return fColumns; }
 
 	// Removes and deletes the row views.
 	void ClearAllChilds();
@@ -29,8 +23,4 @@ public:
 
 private:
 	void _AddRows(BList* list, Datum* shown, int32 mode);
-
-	Datum* fShown;
-	int32 fMode;
-	int32 fColumns;
 };

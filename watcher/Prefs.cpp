@@ -76,9 +76,24 @@ bool Prefs::FileOpen(const char* name)
 	const status_t status = fFile->InitCheck();
 	if (status == B_OK)
 		return true;
+	return ReadFailed(name, status);
+}
+
+bool Prefs::ReadFailed(const char* name, status_t status)
+{
 	diagnostic("Unknown error reading %s:\n%s\n", name, status_text(status));
 	fFailed = true;
 	return false;
+}
+
+bool Prefs::WriteFallback(const char* name, type_code type, const void* bytes, size_t size)
+{
+	if (fFile->WriteAttr(name, type, 0, bytes, size) < 0) {
+		diagnostic("WriteAttr on %s died\n", name);
+		fFailed = true;
+		return false;
+	}
+	return true;
 }
 
 bool Prefs::Get(const char* name, type_code type, void* value, const void* fallback,
@@ -89,18 +104,10 @@ bool Prefs::Get(const char* name, type_code type, void* value, const void* fallb
 	const ssize_t read = fFile->ReadAttr(name, type, 0, value, size);
 	if (read == B_ENTRY_NOT_FOUND) {
 		memcpy(value, fallback, size);
-		if (fFile->WriteAttr(name, type, 0, fallback, size) < 0) {
-			diagnostic("WriteAttr on %s died\n", name);
-			fFailed = true;
-			return false;
-		}
-		return true;
+		return WriteFallback(name, type, fallback, size);
 	}
-	if (read < 0) {
-		diagnostic("Unknown error reading %s:\n%s\n", name, status_text(int32(read)));
-		fFailed = true;
-		return false;
-	}
+	if (read < 0)
+		return ReadFailed(name, status_t(read));
 	return true;
 }
 
@@ -151,18 +158,10 @@ bool Prefs::GetStr(const char* name, char* value, const char* fallback)
 	const ssize_t read = fFile->ReadAttr(name, B_STRING_TYPE, 0, stored, sizeof(stored) - 1);
 	if (read == B_ENTRY_NOT_FOUND) {
 		snprintf(value, kMaxString, "%s", fallback);
-		if (fFile->WriteAttr(name, B_STRING_TYPE, 0, value, strlen(value) + 1) < 0) {
-			diagnostic("WriteAttr on %s died\n", name);
-			fFailed = true;
-			return false;
-		}
-		return true;
+		return WriteFallback(name, B_STRING_TYPE, value, strlen(value) + 1);
 	}
-	if (read < 0) {
-		diagnostic("Unknown error reading %s:\n%s\n", name, status_text(int32(read)));
-		fFailed = true;
-		return false;
-	}
+	if (read < 0)
+		return ReadFailed(name, status_t(read));
 	// A stored text without its zero (or longer than the buffer) is cut.
 	memcpy(value, stored, kMaxString);
 	return true;

@@ -55,6 +55,10 @@ private:
 	bool Get(const char* name, type_code type, void* value, const void* fallback,
 		size_t size);
 	bool Put(const char* name, type_code type, const void* value, size_t size);
+	// Writes the default of a missing value; false (reported) when it fails.
+	bool WriteFallback(const char* name, type_code type, const void* bytes, size_t size);
+	// Reports a failed read and marks the preferences failed; always false.
+	bool ReadFailed(const char* name, status_t status);
 	bool PutTime(const char* name, const char* writer, int32 time);
 
 	Prefs(const Prefs&) = delete;

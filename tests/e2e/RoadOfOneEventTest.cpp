@@ -59,7 +59,6 @@ std::string OutputPath(const std::string& name)
 std::vector<pid_t> TestProcesses()
 {
 	std::vector<pid_t> found;
-	const std::string home = "HOME=" + testenv::Home();
 	DIR* proc = opendir("/proc");
 	if (proc == nullptr)
 		return found;
@@ -68,15 +67,8 @@ std::vector<pid_t> TestProcesses()
 		const long pid = strtol(entry->d_name, &end, 10);
 		if (end == entry->d_name || *end != '\0' || pid == getpid())
 			continue;
-		std::istringstream variables(
-			testenv::ReadFile(std::string("/proc/") + entry->d_name + "/environ"));
-		std::string variable;
-		while (std::getline(variables, variable, '\0')) {
-			if (variable == home) {
-				found.push_back(pid_t(pid));
-				break;
-			}
-		}
+		if (testenv::RunsInTestHome(std::string("/proc/") + entry->d_name))
+			found.push_back(pid_t(pid));
 	}
 	closedir(proc);
 	return found;

@@ -38,17 +38,6 @@ using namespace form_test;
 
 namespace {
 
-int64 At(int year, int month, int day, int hour, int minute = 0)
-{
-	return LocalTime(year, month, day, hour, minute);
-}
-
-// Tuesday, 10 March 2026, 10:00, in the zone of the test.
-int64 Now()
-{
-	return LocalTime(2026, 3, 10, 10, 0);
-}
-
 std::string Bytes(const char* text)
 {
 	return std::string(text, strlen(text) + 1);
@@ -71,19 +60,13 @@ class EventFormTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		controls_test::EnsureApplication();
-		controls_test::UseLanguage("en");
-		ResetEvents();
+		PrepareFormCase("en");
 		CreateEventIndexes();
-		RecordAlerts();
-		Datum::fDFormat = 0;
 	}
 
 	void TearDown() override
 	{
-		CloseForm(fWindow);
-		fWindow = nullptr;
-		set_alert_test_hook({});
+		EndFormCase(fWindow);
 		EventRecord::SetWriteObserver(nullptr);
 	}
 

@@ -126,9 +126,7 @@ protected:
 
 	void TearDown() override
 	{
-		CloseForm(fWindow);
-		fWindow = nullptr;
-		set_alert_test_hook({});
+		EndFormCase(fWindow);
 		BFilePanel::SetTestHook({});
 	}
 

@@ -25,11 +25,6 @@ using namespace form_test;
 
 namespace {
 
-int64 At(int year, int month, int day, int hour, int minute = 0)
-{
-	return LocalTime(year, month, day, hour, minute);
-}
-
 const char* const kLanguages[] = {"en", "de", "fr"};
 
 // The visible children of a view, framed in the window's coordinates.
@@ -75,18 +70,12 @@ class FormRenderingTest : public testing::TestWithParam<const char*> {
 protected:
 	void SetUp() override
 	{
-		controls_test::EnsureApplication();
-		controls_test::UseLanguage(GetParam());
-		ResetEvents();
-		RecordAlerts();
-		Datum::fDFormat = 0;
+		PrepareFormCase(GetParam());
 	}
 
 	void TearDown() override
 	{
-		CloseForm(fWindow);
-		fWindow = nullptr;
-		set_alert_test_hook({});
+		EndFormCase(fWindow);
 		controls_test::UseLanguage("en");
 	}
 

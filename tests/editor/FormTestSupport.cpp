@@ -22,6 +22,7 @@
 #include "BTextControl.h"
 #include "BView.h"
 #include "ControlsTestSupport.h"
+#include "Datum.h"
 #include "EventFile.h"
 #include "InterfaceTesting.h"
 #include "TEventView.h"
@@ -238,6 +239,32 @@ void RecordAlerts()
 			buttons[0] != nullptr ? buttons[0] : ""});
 		return int32(0);
 	});
+}
+
+void PrepareFormCase(const char* language)
+{
+	controls_test::EnsureApplication();
+	controls_test::UseLanguage(language);
+	ResetEvents();
+	RecordAlerts();
+	Datum::fDFormat = 0;
+}
+
+void EndFormCase(FormWindow*& window)
+{
+	CloseForm(window);
+	window = nullptr;
+	set_alert_test_hook({});
+}
+
+int64 At(int year, int month, int day, int hour, int minute)
+{
+	return LocalTime(year, month, day, hour, minute);
+}
+
+int64 Now()
+{
+	return LocalTime(2026, 3, 10, 10, 0);
 }
 
 std::vector<Alert> TakeAlerts()

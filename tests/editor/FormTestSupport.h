@@ -90,6 +90,18 @@ struct Alert {
 void RecordAlerts();
 std::vector<Alert> TakeAlerts();
 
+// What a form case starts from: the application, the language, no events,
+// the alerts recorded, date order 0.
+void PrepareFormCase(const char* language);
+// Closes the case's form window (when there is one) and clears it, and stops
+// recording alerts.
+void EndFormCase(FormWindow*& window);
+
+// A local time in the zone of the test.
+int64 At(int year, int month, int day, int hour, int minute = 0);
+// Tuesday, 10 March 2026, 10:00, in the zone of the test.
+int64 Now();
+
 // A file or folder that not even root may change (the immutable flag),
 // cleared again by the guard; Active() is false where the flag is not
 // available.

@@ -3,9 +3,9 @@
 // as one line to the file named by AGENDO_PROGRAM_LOG.
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
+
+#include "LogLine.h"
 
 int main(int argc, char** argv)
 {
@@ -16,11 +16,5 @@ int main(int argc, char** argv)
 	std::string line = slash != nullptr ? slash + 1 : argv[0];
 	for (int i = 1; i < argc; i++)
 		line += std::string("\t") + argv[i];
-	line += "\n";
-	int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
-	if (fd < 0)
-		return 1;
-	ssize_t written = write(fd, line.data(), line.size());
-	close(fd);
-	return written == ssize_t(line.size()) ? 0 : 1;
+	return AppendLogLine(log, line);
 }

@@ -31,17 +31,6 @@ using namespace form_test;
 
 namespace {
 
-int64 At(int year, int month, int day, int hour, int minute = 0)
-{
-	return LocalTime(year, month, day, hour, minute);
-}
-
-// Tuesday, 10 March 2026, 10:00, in the zone of the test.
-int64 Now()
-{
-	return LocalTime(2026, 3, 10, 10, 0);
-}
-
 int64 NextOccurrence(const char* rule)
 {
 	int32 order = Datum::fDFormat;
@@ -83,18 +72,12 @@ class RuleEditorTest : public testing::Test {
 public:
 	void SetUp() override
 	{
-		controls_test::EnsureApplication();
-		controls_test::UseLanguage("en");
-		ResetEvents();
-		RecordAlerts();
-		Datum::fDFormat = 0;
+		PrepareFormCase("en");
 	}
 
 	void TearDown() override
 	{
-		CloseForm(fWindow);
-		fWindow = nullptr;
-		set_alert_test_hook({});
+		EndFormCase(fWindow);
 	}
 
 	// Opens the form on a rule event and the rule editor with "Change".

@@ -91,6 +91,18 @@ std::string ReadFile(const std::string& path)
 	return buffer.str();
 }
 
+bool RunsInTestHome(const std::string& procFolder)
+{
+	const std::string home = "HOME=" + Home();
+	std::istringstream variables(ReadFile(procFolder + "/environ"));
+	std::string variable;
+	while (std::getline(variables, variable, '\0')) {
+		if (variable == home)
+			return true;
+	}
+	return false;
+}
+
 void RemoveTree(const std::string& path)
 {
 	if (sRoot.empty() || path.rfind(sRoot + "/", 0) != 0)

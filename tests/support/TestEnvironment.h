@@ -25,6 +25,10 @@ std::string ReadFile(const std::string& path);
 // Removes a tree below the temporary root (refuses paths outside it).
 void RemoveTree(const std::string& path);
 
+// Whether the process of a /proc folder ("/proc/1234") runs with this
+// test's home folder in its environment (as what the test starts does).
+bool RunsInTestHome(const std::string& procFolder);
+
 // The folder of the built executables (the programs and tools).
 std::string BinDir();
 

@@ -36,7 +36,6 @@ std::vector<pid_t> HostProcesses()
 		real[n] = '\0';
 		program = real;
 	}
-	std::string home = "HOME=" + testenv::Home();
 	DIR* proc = opendir("/proc");
 	if (proc == nullptr)
 		return found;
@@ -53,15 +52,8 @@ std::vector<pid_t> HostProcesses()
 		exe[length] = '\0';
 		if (program != exe)
 			continue;
-		std::string environment = testenv::ReadFile(base + "/environ");
-		std::istringstream variables(environment);
-		std::string variable;
-		while (std::getline(variables, variable, '\0')) {
-			if (variable == home) {
-				found.push_back(pid_t(pid));
-				break;
-			}
-		}
+		if (testenv::RunsInTestHome(base))
+			found.push_back(pid_t(pid));
 	}
 	closedir(proc);
 	return found;
