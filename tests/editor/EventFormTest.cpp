@@ -173,7 +173,7 @@ TEST_F(EventFormTest, LoadingOddAndMissingAttributes)
 {
 	const struct {
 		const char* name;
-		EventSpec event;
+		EventSample event;
 		const char* choice;
 		int32 marked;
 		int32 state;

@@ -56,7 +56,7 @@ void WriteTime(BFile& file, const char* name, const std::optional<int64>& time)
 
 } // namespace
 
-std::string WriteEvent(const EventSpec& event)
+std::string WriteEvent(const EventSample& event)
 {
 	std::string folder = event.folder.empty() ? testenv::Home() + "/events" : event.folder;
 	std::filesystem::create_directories(folder);

@@ -21,7 +21,7 @@ struct entry_ref;
 namespace form_test {
 
 // One fixture event: the attributes it carries (unset ones are not written).
-struct EventSpec {
+struct EventSample {
 	std::string name;
 	std::optional<std::string> summary;
 	std::optional<std::string> description;
@@ -39,7 +39,7 @@ struct EventSpec {
 };
 
 // Writes the event file (typed "text/x-Agendo"); returns its path.
-std::string WriteEvent(const EventSpec& event);
+std::string WriteEvent(const EventSample& event);
 // Removes the events folder of the test home and folders made by the tests.
 void ResetEvents();
 entry_ref RefOf(const std::string& path);

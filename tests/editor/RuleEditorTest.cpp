@@ -83,7 +83,7 @@ public:
 	// Opens the form on a rule event and the rule editor with "Change".
 	TEventRuleView* OpenPanel(const char* rule = nullptr, int64 start = At(2026, 12, 24, 18))
 	{
-		EventSpec event{.name = "Rule event", .summary = "Christmas", .alarm = "Rule",
+		EventSample event{.name = "Rule event", .summary = "Christmas", .alarm = "Rule",
 			.start = start, .end = start + 3600};
 		if (rule != nullptr)
 			event.rule = rule;

@@ -6,28 +6,28 @@
 #include "PlainImport.h"
 #include "TestEnvironment.h"
 
-EventFields MakeEvent(const EventSpec& spec)
+EventFields MakeEvent(const EventSample& sample)
 {
 	EventFields event;
-	event.SetField(FIELD_SUMMARY, spec.summary, true);
-	event.SetField(FIELD_DESCRIPTION, spec.description, true);
-	event.SetDescriptionText(spec.description);
-	event.SetField(FIELD_LOCATION, spec.location, true);
-	event.SetField(FIELD_CATEGORIE, spec.categories, true);
-	event.SetField(FIELD_GROUP, spec.group, true);
-	event.SetAlarmMenu(spec.alarm);
-	event.SetRuleText(spec.rule);
+	event.SetField(FIELD_SUMMARY, sample.summary, true);
+	event.SetField(FIELD_DESCRIPTION, sample.description, true);
+	event.SetDescriptionText(sample.description);
+	event.SetField(FIELD_LOCATION, sample.location, true);
+	event.SetField(FIELD_CATEGORIE, sample.categories, true);
+	event.SetField(FIELD_GROUP, sample.group, true);
+	event.SetAlarmMenu(sample.alarm);
+	event.SetRuleText(sample.rule);
 	int32 saved = Datum::fDFormat;
 	Datum::fDFormat = 0;
-	event.SetField(FIELD_START, spec.start, true);
-	event.SetField(FIELD_END, spec.end[0] != '\0' ? spec.end : spec.start, true);
+	event.SetField(FIELD_START, sample.start, true);
+	event.SetField(FIELD_END, sample.end[0] != '\0' ? sample.end : sample.start, true);
 	event.UpdateAlarmCalc();
 	// The texts as the form shows them: display style 1 of the value.
 	event.SetStart(event.StartValue());
 	event.SetEnd(event.EndValue());
 	Datum::fDFormat = saved;
-	event.SetAlarmState(std::string(spec.alarm) == "Rule" ? 4
-		: std::string(spec.alarm) == "None" ? 0 : 1);
+	event.SetAlarmState(std::string(sample.alarm) == "Rule" ? 4
+		: std::string(sample.alarm) == "None" ? 0 : 1);
 	return event;
 }
 

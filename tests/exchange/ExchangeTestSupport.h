@@ -6,7 +6,7 @@
 
 #include "EventFields.h"
 
-struct EventSpec {
+struct EventSample {
 	const char* summary = "";
 	const char* description = "";
 	const char* location = "";
@@ -18,8 +18,8 @@ struct EventSpec {
 	const char* end = "";
 };
 
-// The record the form would hold for the spec.
-EventFields MakeEvent(const EventSpec& spec);
+// The record the form would hold for the sample.
+EventFields MakeEvent(const EventSample& sample);
 // The record the plain-text import makes of a text.
 EventFields ImportText(const std::string& text);
 // "" when equal, else the first field that differs with both values.

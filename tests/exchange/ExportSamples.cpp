@@ -68,23 +68,23 @@ std::vector<ExportSample> WriteExportSamples(const std::string& folder)
 {
 	struct Case {
 		const char* file;
-		EventSpec spec;
+		EventSample sample;
 	};
 	std::vector<Case> cases;
 	auto add = [&](const char* file, const char* summary, const char* alarm, const char* rule,
 			const char* start, const char* end) {
-		EventSpec spec;
-		spec.summary = summary;
-		spec.description = "First line, with comma; and semicolon \\ backslash\nSecond line "
+		EventSample sample;
+		sample.summary = summary;
+		sample.description = "First line, with comma; and semicolon \\ backslash\nSecond line "
 			"äöü €";
-		spec.location = "Room 4, floor 2";
-		spec.categories = "Work,Team";
-		spec.group = "Office";
-		spec.alarm = alarm;
-		spec.rule = rule;
-		spec.start = start;
-		spec.end = end;
-		cases.push_back(Case{file, spec});
+		sample.location = "Room 4, floor 2";
+		sample.categories = "Work,Team";
+		sample.group = "Office";
+		sample.alarm = alarm;
+		sample.rule = rule;
+		sample.start = start;
+		sample.end = end;
+		cases.push_back(Case{file, sample});
 	};
 	add("single_none.ics", "Plain event", "None", "", "2026.07.14 12:00", "2026.07.14 13:00");
 	add("single_spring.ics", "Spring change", "PT15M", "", "2026.03.29 01:30",
@@ -120,12 +120,12 @@ std::vector<ExportSample> WriteExportSamples(const std::string& folder)
 	std::string json = "[\n";
 	ClockGuard clock(1790000000);
 	for (const Case& item : cases) {
-		EventFields event = MakeEvent(item.spec);
+		EventFields event = MakeEvent(item.sample);
 		ExportSample sample;
 		sample.file = item.file;
-		sample.summary = item.spec.summary;
-		sample.description = item.spec.description;
-		sample.location = item.spec.location;
+		sample.summary = item.sample.summary;
+		sample.description = item.sample.description;
+		sample.location = item.sample.location;
 		sample.categories = {"Work", "Team"};
 		sample.rule = event.Alarm() == "Rule";
 		sample.start = event.StartValue();

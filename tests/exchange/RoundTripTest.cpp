@@ -13,24 +13,24 @@ namespace {
 
 struct Kind {
 	const char* name;
-	EventSpec spec;
+	EventSample sample;
 };
 
 std::vector<Kind> Kinds()
 {
 	std::vector<Kind> kinds;
-	auto add = [&](const char* name, EventSpec spec) { kinds.push_back(Kind{name, spec}); };
-	EventSpec plain;
+	auto add = [&](const char* name, EventSample sample) { kinds.push_back(Kind{name, sample}); };
+	EventSample plain;
 	plain.summary = "Dentist";
 	add("no_alarm", plain);
 	static const char* kLeads[] = {"PT5M", "PT10M", "PT15M", "PT30M", "PT1H", "PT2H",
 		"PT3H", "PT6H", "PT1D", "PT2D"};
 	for (const char* lead : kLeads) {
-		EventSpec spec;
-		spec.summary = "Call";
-		spec.description = "Bring the papers";
-		spec.alarm = lead;
-		add(lead, spec);
+		EventSample sample;
+		sample.summary = "Call";
+		sample.description = "Bring the papers";
+		sample.alarm = lead;
+		add(lead, sample);
 	}
 	static const char* kRules[][2] = {
 		{"yearly", "YM1 6 12 D1 24 18:00  #"},
@@ -42,13 +42,13 @@ std::vector<Kind> Kinds()
 		{"daily", "D1 07:00  #"},
 		{"daily_early", "D1 02:30  #"}};
 	for (const auto& rule : kRules) {
-		EventSpec spec;
-		spec.summary = "Repeating";
-		spec.alarm = "Rule";
-		spec.rule = rule[1];
-		add(rule[0], spec);
+		EventSample sample;
+		sample.summary = "Repeating";
+		sample.alarm = "Rule";
+		sample.rule = rule[1];
+		add(rule[0], sample);
 	}
-	EventSpec texts;
+	EventSample texts;
 	texts.summary = "Budget, Q3; draft \\ final";
 	texts.description = "Line one\nLine two, with comma; semicolon \\ backslash\n\n"
 		"Third after an empty line";
@@ -57,7 +57,7 @@ std::vector<Kind> Kinds()
 	texts.group = "Office, Home";
 	texts.alarm = "PT30M";
 	add("special_characters", texts);
-	EventSpec unicode;
+	EventSample unicode;
 	unicode.summary = "Grüße aus Köln – 日本語 €";
 	unicode.description = "Ähnlich: ÄÖÜ äöü ß\nЗдравствуйте";
 	unicode.location = "Café Müller";
@@ -69,22 +69,22 @@ std::vector<Kind> Kinds()
 			longText += "Paragraph " + std::to_string(i) + ": words, words; ümlauts äöü and "
 				"a long run of text to fold.\n";
 	}
-	EventSpec longDescription;
+	EventSample longDescription;
 	longDescription.summary = "Long one";
 	longDescription.description = longText.c_str();
 	longDescription.alarm = "PT1H";
 	add("long_description", longDescription);
-	EventSpec attendees;
+	EventSample attendees;
 	attendees.summary = "Review";
 	attendees.description = "Agenda\n\nATTENDEE;\nanna@example.org\nbob@example.com\n"
 		"Carl \"C\" Dee <carl@example.net>\n";
 	attendees.alarm = "PT15M";
 	add("attendees", attendees);
-	EventSpec link;
+	EventSample link;
 	link.summary = "Webinar";
 	link.description = "Join at https://example.org/meet?id=7&x=1\nor http://example.com/a,b";
 	add("links", link);
-	EventSpec both;
+	EventSample both;
 	both.summary = "Both";
 	both.description = "See http://example.org/x\n\nATTENDEE;\nc@example.net\n";
 	both.alarm = "Rule";
@@ -115,10 +115,10 @@ TEST(RoundTrip, EveryKindOnTheClockChangeDaysComesBackEqual)
 {
 	for (const Kind& kind : Kinds()) {
 		for (const Moment& moment : kMoments) {
-			EventSpec spec = kind.spec;
-			spec.start = moment.start;
-			spec.end = moment.end;
-			EventFields event = MakeEvent(spec);
+			EventSample sample = kind.sample;
+			sample.start = moment.start;
+			sample.end = moment.end;
+			EventFields event = MakeEvent(sample);
 			std::string text = IcsExport::Compose(event);
 			EventFields back = ImportText(text);
 			EXPECT_EQ("", Difference(event, back))
@@ -129,9 +129,9 @@ TEST(RoundTrip, EveryKindOnTheClockChangeDaysComesBackEqual)
 
 TEST(RoundTrip, ExportOfAnImportIsStable)
 {
-	EventSpec spec = Kinds()[0].spec;
-	spec.start = "2026.10.25 02:30";
-	EventFields event = MakeEvent(spec);
+	EventSample sample = Kinds()[0].sample;
+	sample.start = "2026.10.25 02:30";
+	EventFields event = MakeEvent(sample);
 	ClockGuard clock(1790000000);
 	std::string first = IcsExport::Compose(event);
 	std::string second = IcsExport::Compose(ImportText(first));
