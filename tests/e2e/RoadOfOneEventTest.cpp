@@ -58,20 +58,7 @@ std::string OutputPath(const std::string& name)
 // in their environment), this one excepted.
 std::vector<pid_t> TestProcesses()
 {
-	std::vector<pid_t> found;
-	DIR* proc = opendir("/proc");
-	if (proc == nullptr)
-		return found;
-	while (dirent* entry = readdir(proc)) {
-		char* end = nullptr;
-		const long pid = strtol(entry->d_name, &end, 10);
-		if (end == entry->d_name || *end != '\0' || pid == getpid())
-			continue;
-		if (testenv::RunsInTestHome(std::string("/proc/") + entry->d_name))
-			found.push_back(pid_t(pid));
-	}
-	closedir(proc);
-	return found;
+	return testenv::TestProcesses();
 }
 
 std::string ReadString(const std::string& path, const char* attribute)

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -101,6 +103,38 @@ bool RunsInTestHome(const std::string& procFolder)
 			return true;
 	}
 	return false;
+}
+
+std::vector<pid_t> TestProcesses(const std::string& program)
+{
+	std::vector<pid_t> found;
+	std::string executable = program;
+	char real[4096];
+	if (!program.empty() && realpath(program.c_str(), real) != nullptr)
+		executable = real;
+	DIR* proc = opendir("/proc");
+	if (proc == nullptr)
+		return found;
+	while (dirent* entry = readdir(proc)) {
+		char* end = nullptr;
+		const long pid = strtol(entry->d_name, &end, 10);
+		if (end == entry->d_name || *end != '\0' || pid == getpid())
+			continue;
+		const std::string base = std::string("/proc/") + entry->d_name;
+		if (!executable.empty()) {
+			char exe[4096];
+			const ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof(exe) - 1);
+			if (length <= 0)
+				continue;
+			exe[length] = '\0';
+			if (executable != exe)
+				continue;
+		}
+		if (RunsInTestHome(base))
+			found.push_back(pid_t(pid));
+	}
+	closedir(proc);
+	return found;
 }
 
 void RemoveTree(const std::string& path)

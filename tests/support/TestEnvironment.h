@@ -3,7 +3,10 @@
 // the zone.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 #include "SupportDefs.h"
 
@@ -28,6 +31,9 @@ void RemoveTree(const std::string& path);
 // Whether the process of a /proc folder ("/proc/1234") runs with this
 // test's home folder in its environment (as what the test starts does).
 bool RunsInTestHome(const std::string& procFolder);
+// The processes running with this test's home folder, this one excepted;
+// with a program path, only those running that executable.
+std::vector<pid_t> TestProcesses(const std::string& program = std::string());
 
 // The folder of the built executables (the programs and tools).
 std::string BinDir();

@@ -33,42 +33,7 @@ const char* const kWatcher = WATCHER_PROGRAM;
 // in their environment): the program and the tray host it leaves.
 std::vector<pid_t> WatcherProcesses()
 {
-	std::vector<pid_t> found;
-	char real[4096];
-	ssize_t n = readlink(kWatcher, real, sizeof(real) - 1);
-	std::string program = kWatcher;
-	if (n > 0) {
-		real[n] = '\0';
-		program = real;
-	}
-	const std::string home = "HOME=" + testenv::Home();
-	DIR* proc = opendir("/proc");
-	if (proc == nullptr)
-		return found;
-	while (dirent* entry = readdir(proc)) {
-		char* end = nullptr;
-		long pid = strtol(entry->d_name, &end, 10);
-		if (end == entry->d_name || *end != '\0')
-			continue;
-		std::string base = std::string("/proc/") + entry->d_name;
-		char exe[4096];
-		ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof(exe) - 1);
-		if (length <= 0)
-			continue;
-		exe[length] = '\0';
-		if (program != exe)
-			continue;
-		std::istringstream variables(testenv::ReadFile(base + "/environ"));
-		std::string variable;
-		while (std::getline(variables, variable, '\0')) {
-			if (variable == home) {
-				found.push_back(pid_t(pid));
-				break;
-			}
-		}
-	}
-	closedir(proc);
-	return found;
+	return testenv::TestProcesses(kWatcher);
 }
 
 struct Geometry {

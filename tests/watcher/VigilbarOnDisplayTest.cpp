@@ -53,53 +53,11 @@ namespace {
 const char* const kWatcher = WATCHER_PROGRAM;
 const char* const kEditorSignature = "application/x-vnd.agendo-test-editor";
 
-// Processes started by this test (its home folder is in their environment),
-// this one excepted.
-std::vector<pid_t> TestProcesses(const std::string& program = "")
-{
-	std::vector<pid_t> found;
-	const std::string home = "HOME=" + testenv::Home();
-	DIR* proc = opendir("/proc");
-	if (proc == nullptr)
-		return found;
-	while (dirent* entry = readdir(proc)) {
-		char* end = nullptr;
-		long pid = strtol(entry->d_name, &end, 10);
-		if (end == entry->d_name || *end != '\0' || pid == getpid())
-			continue;
-		std::string base = std::string("/proc/") + entry->d_name;
-		if (!program.empty()) {
-			char exe[4096];
-			ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof(exe) - 1);
-			if (length <= 0)
-				continue;
-			exe[length] = '\0';
-			if (program != exe)
-				continue;
-		}
-		std::istringstream variables(testenv::ReadFile(base + "/environ"));
-		std::string variable;
-		while (std::getline(variables, variable, '\0')) {
-			if (variable == home) {
-				found.push_back(pid_t(pid));
-				break;
-			}
-		}
-	}
-	closedir(proc);
-	return found;
-}
-
-std::string RealPath(const char* path)
-{
-	char real[4096];
-	return realpath(path, real) != nullptr ? std::string(real) : std::string(path);
-}
 
 // The watcher processes of this test: a program still starting or the host.
 std::vector<pid_t> Watchers()
 {
-	return TestProcesses(RealPath(kWatcher));
+	return testenv::TestProcesses(kWatcher);
 }
 
 std::vector<std::string> Lines(const std::string& path)
@@ -238,7 +196,7 @@ protected:
 				waitpid(pid, nullptr, 0);
 			}
 		}
-		for (pid_t pid : TestProcesses())
+		for (pid_t pid : testenv::TestProcesses())
 			kill(pid, SIGKILL);
 		fSession.Stop();
 		if (!fSavedPath.empty())

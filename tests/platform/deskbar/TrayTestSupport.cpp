@@ -28,35 +28,7 @@ void RegisterTestProgram()
 
 std::vector<pid_t> HostProcesses()
 {
-	std::vector<pid_t> found;
-	char real[4096];
-	ssize_t n = readlink(kReplicantProgram, real, sizeof(real) - 1);
-	std::string program = kReplicantProgram;
-	if (n > 0) {
-		real[n] = '\0';
-		program = real;
-	}
-	DIR* proc = opendir("/proc");
-	if (proc == nullptr)
-		return found;
-	while (dirent* entry = readdir(proc)) {
-		char* end = nullptr;
-		long pid = strtol(entry->d_name, &end, 10);
-		if (end == entry->d_name || *end != '\0')
-			continue;
-		std::string base = std::string("/proc/") + entry->d_name;
-		char exe[4096];
-		ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof(exe) - 1);
-		if (length <= 0)
-			continue;
-		exe[length] = '\0';
-		if (program != exe)
-			continue;
-		if (testenv::RunsInTestHome(base))
-			found.push_back(pid_t(pid));
-	}
-	closedir(proc);
-	return found;
+	return testenv::TestProcesses(kReplicantProgram);
 }
 
 std::vector<std::string> Lines(const std::string& path)
