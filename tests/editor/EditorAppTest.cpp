@@ -121,6 +121,14 @@ protected:
 		return windows.size() == 1 ? windows[0] : nullptr;
 	}
 
+	// The file handed over as Tracker hands it; the one window then open.
+	TEventWindow* OpenAsFromTracker(const std::string& path)
+	{
+		BMessage refs = RefsMessage({path});
+		fApp->RefsReceived(&refs);
+		return Only();
+	}
+
 	TEventApp* fApp = nullptr;
 };
 
@@ -393,9 +401,7 @@ TEST_P(CloseTest, UnsavedChangesAskFirst)
 	Start();
 	const std::string event = MakeEvent({.name = "Dentist", .alarm = "PT15M",
 		.start = LocalTime(2027, 3, 1, 9)});
-	BMessage refs = RefsMessage({event});
-	fApp->RefsReceived(&refs);
-	TEventWindow* window = Only();
+	TEventWindow* window = OpenAsFromTracker(event);
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(window->Lock());
 	window->Form()->Field(FORM_LOCATION)->SetText("Room 4");
@@ -617,9 +623,7 @@ TEST_F(EditorAppTest, ReopenedEditedAndRevertedTheFieldsComeBack)
 	Start();
 	const std::string event = MakeEvent({.name = "Dentist", .alarm = "PT15M",
 		.start = LocalTime(2027, 3, 1, 9)});
-	BMessage refs = RefsMessage({event});
-	fApp->RefsReceived(&refs);
-	TEventWindow* window = Only();
+	TEventWindow* window = OpenAsFromTracker(event);
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(window->Lock());
 	window->Form()->Field(FORM_SUMMARY)->SetText("Dentist at four");
@@ -672,9 +676,7 @@ TEST_F(EditorAppTest, ExportWritesTheEventThroughThePanel)
 	Start();
 	const std::string event = MakeEvent({.name = "Dentist", .alarm = "PT15M",
 		.start = LocalTime(2027, 3, 1, 9)});
-	BMessage refs = RefsMessage({event});
-	fApp->RefsReceived(&refs);
-	TEventWindow* window = Only();
+	TEventWindow* window = OpenAsFromTracker(event);
 	ASSERT_NE(window, nullptr);
 	const std::string target = testenv::Home() + "/export.ics";
 	BFilePanel::SetTestHook([&](BFilePanel*, file_panel_answer* answer) {
