@@ -1,5 +1,7 @@
 #include "IndexFiller.h"
 
+#include "PathUtils.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -153,40 +155,19 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 			rows.clear();
 		}
 	};
-	std::vector<std::string> pending{root};
-	while (!pending.empty()) {
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			if (fStop)
-				return false;
-		}
-		std::string folder = std::move(pending.back());
-		pending.pop_back();
-		look(folder);
-		DIR* dir = opendir(folder.c_str());
-		if (!dir)
-			continue;
-		while (struct dirent* entry = readdir(dir)) {
-			const char* leaf = entry->d_name;
-			if (strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
-				continue;
-			std::string child = folder == "/" ? "/" + std::string(leaf) : folder + "/" + leaf;
-			unsigned char kind = entry->d_type;
-			if (kind == DT_UNKNOWN || kind == DT_DIR) {
-				struct stat st;
-				if (lstat(child.c_str(), &st) != 0 || st.st_dev != device)
-					continue;
-				kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+	const bool finished = storage_paths::WalkVolumeTree(root, device, skip,
+		[&](const std::string& folder) {
+			{
+				std::lock_guard<std::mutex> guard(fLock);
+				if (fStop)
+					return false;
 			}
-			if (kind == DT_DIR) {
-				if (child != skip)
-					pending.push_back(child);
-			} else if (kind == DT_REG) {
-				look(child);
-			}
-		}
-		closedir(dir);
-	}
+			look(folder);
+			return true;
+		},
+		look, [](const std::string&, int) {});
+	if (!finished)
+		return false;
 	fIndex.StoreFillRows(rows);
 	fIndex.FinishFill(names);
 	return true;

@@ -1,5 +1,9 @@
 #include "PathUtils.h"
 
+#include <cerrno>
+
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -176,6 +180,46 @@ std::string MountPoint(dev_t device)
 	if (stat("/", &root) == 0 && root.st_dev == device)
 		found = "/";
 	return found;
+}
+
+bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& skip,
+	const std::function<bool(const std::string&)>& folder,
+	const std::function<void(const std::string&)>& file,
+	const std::function<void(const std::string&, int)>& unreadable)
+{
+	std::vector<std::string> pending{root};
+	while (!pending.empty()) {
+		std::string current = std::move(pending.back());
+		pending.pop_back();
+		if (!folder(current))
+			return false;
+		DIR* dir = opendir(current.c_str());
+		if (!dir) {
+			unreadable(current, errno);
+			continue;
+		}
+		while (struct dirent* entry = readdir(dir)) {
+			const char* leaf = entry->d_name;
+			if (strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
+				continue;
+			std::string child = current == "/" ? "/" + std::string(leaf) : current + "/" + leaf;
+			unsigned char kind = entry->d_type;
+			if (kind == DT_UNKNOWN || kind == DT_DIR) {
+				struct stat st;
+				if (lstat(child.c_str(), &st) != 0 || st.st_dev != device)
+					continue;
+				kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+			}
+			if (kind == DT_DIR) {
+				if (child != skip)
+					pending.push_back(child);
+			} else if (kind == DT_REG) {
+				file(child);
+			}
+		}
+		closedir(dir);
+	}
+	return true;
 }
 
 } // namespace storage_paths

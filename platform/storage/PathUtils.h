@@ -1,6 +1,7 @@
 // Path helpers of the storage kit (private to its sources).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -30,5 +31,15 @@ std::string FromRef(const entry_ref* ref);
 std::vector<std::pair<dev_t, std::string>> Mounts();
 // The mount point of a device ("" when none).
 std::string MountPoint(dev_t device);
+
+// Walks the tree at root on the device only, without following links and
+// without entering skip: folder is called for each folder before its entries
+// are read (false ends the walk), file for each regular file, unreadable for
+// a folder that cannot be opened (with errno). True when the walk ran to its
+// end.
+bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& skip,
+	const std::function<bool(const std::string&)>& folder,
+	const std::function<void(const std::string&)>& file,
+	const std::function<void(const std::string&, int)>& unreadable);
 
 } // namespace storage_paths

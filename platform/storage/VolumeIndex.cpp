@@ -1,5 +1,7 @@
 #include "VolumeIndex.h"
 
+#include "PathUtils.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -1308,38 +1310,16 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* r
 	status_t begun = Exec("BEGIN IMMEDIATE;");
 	if (begun != B_OK)
 		return begun;
-	std::vector<std::string> pending{root};
-	while (!pending.empty()) {
-		std::string folder = std::move(pending.back());
-		pending.pop_back();
-		record(folder, false);
-		DIR* dir = opendir(folder.c_str());
-		if (!dir) {
-			if (errno != ENOENT && errno != ENOTDIR)
+	storage_paths::WalkVolumeTree(root, fDevice, skip,
+		[&](const std::string& folder) {
+			record(folder, false);
+			return true;
+		},
+		[&](const std::string& file) { record(file, true); },
+		[&](const std::string& folder, int error) {
+			if (error != ENOENT && error != ENOTDIR)
 				fSkipped.push_back(folder);
-			continue;
-		}
-		while (struct dirent* entry = readdir(dir)) {
-			const char* leaf = entry->d_name;
-			if (strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
-				continue;
-			std::string child = folder == "/" ? "/" + std::string(leaf) : folder + "/" + leaf;
-			unsigned char kind = entry->d_type;
-			if (kind == DT_UNKNOWN || kind == DT_DIR) {
-				struct stat st;
-				if (lstat(child.c_str(), &st) != 0 || st.st_dev != fDevice)
-					continue;
-				kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-			}
-			if (kind == DT_DIR) {
-				if (child != skip)
-					pending.push_back(child);
-			} else if (kind == DT_REG) {
-				record(child, true);
-			}
-		}
-		closedir(dir);
-	}
+		});
 	if (Exec("COMMIT;") != B_OK)
 		failed = true;
 	if (count)
