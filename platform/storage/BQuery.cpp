@@ -20,6 +20,7 @@
 #include "QueryNode.h"
 #include "QueryParser.h"
 #include "QueryPattern.h"
+#include "StreamingChecker.h"
 #include "VolumeIndex.h"
 #include "entry_ref.h"
 
@@ -95,6 +96,11 @@ struct BQuery::Data {
 	// Attributes read along with the check of each match.
 	std::vector<std::string> resultAttrs;
 	std::unique_ptr<QueryChecker> checker;
+	// The first pass: candidates checked while the index returned them,
+	// taken in the order of candidates (stream index of each).
+	std::unique_ptr<StreamingChecker> stream;
+	std::vector<size_t> order;
+	size_t released = SIZE_MAX;
 	// The result last returned, while its checker lives.
 	const QueryMatcher::Result* current = nullptr;
 	// An index of the predicate was being filled at Fetch.
@@ -113,8 +119,8 @@ BQuery::~BQuery()
 
 status_t BQuery::Clear()
 {
-	if (fData->checker)
-		fData->checker.reset();
+	fData->checker.reset();
+	fData->stream.reset();
 	if (fData->liveId)
 		LiveQueryWatcher::Remove(fData->liveId);
 	fData = std::make_unique<Data>();
@@ -369,9 +375,25 @@ status_t BQuery::Fetch()
 				return B_BAD_VALUE;
 		}
 	}
-	status = index->Candidates(*tree, &fData->candidates);
+	// The candidates are checked as the index returns them; the results
+	// come in the order of their paths, each path once.
+	auto stream = std::make_unique<StreamingChecker>(*tree, fData->device, fData->resultAttrs);
+	status = index->Candidates(*tree, [&stream](std::string path) { stream->Add(std::move(path)); });
+	stream->Finish();
 	if (status != B_OK)
 		return status;
+	std::vector<size_t> order(stream->Count());
+	for (size_t i = 0; i < order.size(); i++)
+		order[i] = i;
+	std::sort(order.begin(), order.end(),
+		[&stream](size_t a, size_t b) { return stream->Path(a) < stream->Path(b); });
+	order.erase(std::unique(order.begin(), order.end(),
+					[&stream](size_t a, size_t b) { return stream->Path(a) == stream->Path(b); }),
+		order.end());
+	fData->candidates.clear();
+	fData->candidates.reserve(order.size());
+	for (size_t i : order)
+		fData->candidates.push_back(stream->Path(i));
 	std::set<std::string> names;
 	for (QueryNode* c : comparisons)
 		if (c->attribute != "name" && names.insert(c->attribute).second
@@ -382,15 +404,14 @@ status_t BQuery::Fetch()
 	fData->tree = std::move(tree);
 	fData->index = index;
 	fData->cursor = 0;
+	fData->stream = std::move(stream);
+	fData->order = std::move(order);
 	fData->fetched = true;
 	if (fData->target) {
 		std::set<std::string> matching;
-		{
-			QueryChecker checker(*fData->tree, fData->device, fData->candidates);
-			for (size_t i = 0; i < fData->candidates.size(); i++)
-				if (checker.Result(i).outcome == QueryMatcher::kMatch)
-					matching.insert(fData->candidates[i]);
-		}
+		for (size_t i = 0; i < fData->order.size(); i++)
+			if (fData->stream->Result(fData->order[i]).outcome == QueryMatcher::kMatch)
+				matching.insert(fData->candidates[i]);
 		BMessenger target = *fData->target;
 		fData->liveId = LiveQueryWatcher::Add(fData->device, fData->tree->Clone(),
 			std::move(matching), [target](int32 opcode, const std::string& path) {
@@ -415,12 +436,20 @@ status_t BQuery::NextPath(std::string* path)
 	if (!fData->fetched)
 		return B_NO_INIT;
 	fData->current = nullptr;
-	if (!fData->checker)
+	StreamingChecker* stream = fData->stream.get();
+	if (stream && fData->released != SIZE_MAX) {
+		stream->Release(fData->released);
+		fData->released = SIZE_MAX;
+	}
+	if (!stream && !fData->checker)
 		fData->checker = std::make_unique<QueryChecker>(*fData->tree, fData->device,
 			fData->candidates, fData->resultAttrs);
 	while (fData->cursor < fData->candidates.size()) {
 		size_t at = fData->cursor++;
-		const QueryMatcher::Result& result = fData->checker->Result(at);
+		const QueryMatcher::Result& result = stream ? stream->Result(fData->order[at])
+													: fData->checker->Result(at);
+		if (stream)
+			fData->released = fData->order[at];
 		if (result.outcome == QueryMatcher::kMatch) {
 			*path = fData->candidates[at];
 			fData->current = &result;
@@ -511,6 +540,9 @@ status_t BQuery::Rewind()
 	fData->current = nullptr;
 	// Checked again from the first, as the files are now.
 	fData->checker.reset();
+	fData->stream.reset();
+	fData->order.clear();
+	fData->released = SIZE_MAX;
 	return B_OK;
 }
 

@@ -1657,23 +1657,22 @@ std::map<std::string, type_code> index_types(sqlite3* db)
 	return indexes;
 }
 
-// Appends the first column of every row of st to paths; the final step's code.
-int append_paths(Statement& st, std::vector<std::string>* paths)
-{
-	int rc;
-	while ((rc = st.Step()) == SQLITE_ROW)
-		paths->push_back(st.ColumnText(0));
-	return rc;
-}
-
 } // namespace
 
 status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* paths)
 {
 	if (!paths)
 		return B_BAD_VALUE;
-	std::lock_guard<std::recursive_mutex> guard(fLock);
 	paths->clear();
+	status_t status = Candidates(tree, [paths](std::string path) { paths->push_back(std::move(path)); });
+	std::sort(paths->begin(), paths->end());
+	paths->erase(std::unique(paths->begin(), paths->end()), paths->end());
+	return status;
+}
+
+status_t VolumeIndex::Candidates(QueryNode& tree, const std::function<void(std::string)>& each)
+{
+	std::lock_guard<std::recursive_mutex> guard(fLock);
 	ResolveTypes(tree);
 	std::map<std::string, type_code> indexes = index_types(fDb);
 	std::string sql;
@@ -1684,18 +1683,25 @@ status_t VolumeIndex::Candidates(QueryNode& tree, std::vector<std::string>* path
 		diagnostic("index: the predicate uses no index; nothing found");
 		return B_OK;
 	}
+	auto stepAll = [&each](Statement& st) {
+		int rc;
+		while ((rc = st.Step()) == SQLITE_ROW)
+			each(st.ColumnText(0));
+		return rc;
+	};
 	{
-		Statement st(fDb, "SELECT path FROM files WHERE id IN (" + sql + ") ORDER BY path");
+		// A join hands out rows as the candidate ids come (an IN list with
+		// ORDER BY would build both sets first).
+		Statement st(fDb, "SELECT f.path FROM (" + sql + ") AS c JOIN files f ON f.id = c.id");
 		if (st.Ok()) {
 			bind_all(st, bindings);
-			if (append_paths(st, paths) == SQLITE_DONE)
+			if (stepAll(st) == SQLITE_DONE)
 				return B_OK;
-			paths->clear();
 		}
 		// Too complex for SQLite: fall back to every recorded file.
 	}
-	Statement st(fDb, "SELECT path FROM files ORDER BY path");
-	return append_paths(st, paths) == SQLITE_DONE ? B_OK : B_ERROR;
+	Statement st(fDb, "SELECT path FROM files");
+	return stepAll(st) == SQLITE_DONE ? B_OK : B_ERROR;
 }
 
 bool VolumeIndex::Narrows(QueryNode& tree)

@@ -9,6 +9,7 @@
 // and the notices of IndexUpdates.h.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -80,6 +81,9 @@ public:
 	// the indexes on the way. A tree the indexes cannot narrow (every term
 	// of an "or" needs an index, an "and" needs one indexed term) has none.
 	status_t Candidates(QueryNode& tree, std::vector<std::string>* paths);
+	// The same, each path handed to each as SQLite returns it, unsorted (a
+	// path may come twice when the index's statement fails half-way).
+	status_t Candidates(QueryNode& tree, const std::function<void(std::string)>& each);
 	// Sets compareType of every comparison from the indexes.
 	void ResolveTypes(QueryNode& tree);
 
