@@ -2,7 +2,9 @@
 
 #include "PathUtils.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -15,7 +17,12 @@
 
 namespace {
 
-// Entries walked between two batches written to the index.
+// Entries a reading thread takes at once, the threads reading, and how
+// many batches may wait for them.
+constexpr size_t kReadBatch = 256;
+constexpr unsigned kReaders = 4;
+constexpr size_t kQueuedBatches = 16;
+// Entries walked between two writes to the index (each one transaction).
 constexpr size_t kBatchEntries = 4000;
 // How long a new fill waits for others to share its walk.
 constexpr auto kGather = std::chrono::milliseconds(20);
@@ -99,6 +106,12 @@ void IndexFiller::Add(const std::string& name)
 void IndexFiller::Wait()
 {
 	std::unique_lock<std::mutex> guard(fLock);
+	// Nobody adds an index while its maker waits: the walk need not wait
+	// for more.
+	if (fBusy) {
+		fHurry = true;
+		fChanged.notify_all();
+	}
 	fChanged.wait(guard, [this] { return !fBusy || fStop; });
 }
 
@@ -112,8 +125,10 @@ void IndexFiller::Run()
 		size_t adds;
 		do {
 			adds = fAdds;
-			fChanged.wait_for(guard, kGather, [this] { return fStop; });
-		} while (!fStop && adds != fAdds && std::chrono::steady_clock::now() < latest);
+			fChanged.wait_for(guard, kGather, [this] { return fStop || fHurry; });
+		} while (!fStop && !fHurry && adds != fAdds
+			&& std::chrono::steady_clock::now() < latest);
+		fHurry = false;
 		if (fStop)
 			break;
 		std::set<std::string> names;
@@ -125,6 +140,7 @@ void IndexFiller::Run()
 			break;
 	}
 	fBusy = false;
+	fHurry = false;
 	fChanged.notify_all();
 }
 
@@ -137,23 +153,74 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 	}
 	const std::string skip = fIndex.OwnDataFolder();
 	const dev_t device = fIndex.Device();
+
+	// The walk hands the entries it meets in batches to a few threads that
+	// read the attributes (the file system's latency overlaps); their rows
+	// are written from the walk's thread.
+	std::mutex lock;
+	std::condition_variable changed;
+	std::deque<std::vector<std::string>> batches;
 	std::vector<Row> rows;
+	bool walkDone = false;
+	auto read = [&] {
+		std::unique_lock<std::mutex> guard(lock);
+		for (;;) {
+			changed.wait(guard, [&] { return walkDone || !batches.empty(); });
+			if (batches.empty())
+				return;
+			std::vector<std::string> batch = std::move(batches.front());
+			batches.pop_front();
+			changed.notify_all();
+			guard.unlock();
+			std::vector<Row> found;
+			for (const std::string& path : batch)
+				for (const std::string& name : names) {
+					Row row{path, name, false, {}};
+					bool gone = false;
+					status_t status = AttrReader::Read(path.c_str(), name.c_str(),
+						&row.value.type, &row.value.data, &gone);
+					if (status == B_ENTRY_NOT_FOUND || gone)
+						continue;
+					row.readable = status == B_OK;
+					found.push_back(std::move(row));
+				}
+			guard.lock();
+			for (Row& row : found)
+				rows.push_back(std::move(row));
+		}
+	};
+	unsigned threadCount = std::min(kReaders, std::max(1u, std::thread::hardware_concurrency()));
+	std::vector<std::thread> readers;
+	for (unsigned i = 0; i < threadCount; i++)
+		readers.emplace_back(read);
+
+	std::vector<std::string> batch;
 	size_t walked = 0;
+	size_t stored = 0;
+	auto handOver = [&] {
+		std::vector<Row> ready;
+		{
+			std::unique_lock<std::mutex> guard(lock);
+			// A bounded number of batches waits for the readers.
+			changed.wait(guard, [&] { return batches.size() < kQueuedBatches; });
+			if (!batch.empty())
+				batches.push_back(std::move(batch));
+			if (walked - stored >= kBatchEntries) {
+				ready.swap(rows);
+				stored = walked;
+			}
+		}
+		changed.notify_all();
+		batch.clear();
+		batch.reserve(kReadBatch);
+		if (!ready.empty())
+			fIndex.StoreFillRows(ready);
+	};
 	auto look = [&](const std::string& path) {
-		for (const std::string& name : names) {
-			Row row{path, name, false, {}};
-			bool gone = false;
-			status_t read = AttrReader::Read(path.c_str(), name.c_str(), &row.value.type,
-				&row.value.data, &gone);
-			if (read == B_ENTRY_NOT_FOUND || gone)
-				continue;
-			row.readable = read == B_OK;
-			rows.push_back(std::move(row));
-		}
-		if (++walked % kBatchEntries == 0) {
-			fIndex.StoreFillRows(rows);
-			rows.clear();
-		}
+		batch.push_back(path);
+		walked++;
+		if (batch.size() >= kReadBatch)
+			handOver();
 	};
 	const bool finished = storage_paths::WalkVolumeTree(root, device, skip,
 		[&](const std::string& folder) {
@@ -166,6 +233,17 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 			return true;
 		},
 		look, [](const std::string&, int) {});
+	if (finished)
+		handOver();
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		walkDone = true;
+		if (!finished)
+			batches.clear();
+	}
+	changed.notify_all();
+	for (std::thread& reader : readers)
+		reader.join();
 	if (!finished)
 		return false;
 	fIndex.StoreFillRows(rows);

@@ -55,5 +55,7 @@ private:
 	size_t fAdds = 0;
 	bool fBusy = false;
 	bool fStop = false;
+	// A caller waits: the walk starts without gathering more indexes.
+	bool fHurry = false;
 	std::thread fThread;
 };
