@@ -232,7 +232,8 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 			look(folder);
 			return true;
 		},
-		look, [](const std::string&, int) {});
+		[&](const std::string& file, int, const char*) { look(file); },
+		[](const std::string&, int) {});
 	if (finished)
 		handOver();
 	{

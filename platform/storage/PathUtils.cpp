@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -184,7 +185,7 @@ std::string MountPoint(dev_t device)
 
 bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& skip,
 	const std::function<bool(const std::string&)>& folder,
-	const std::function<void(const std::string&)>& file,
+	const std::function<void(const std::string& path, int folderFd, const char* leaf)>& file,
 	const std::function<void(const std::string&, int)>& unreadable)
 {
 	std::vector<std::string> pending{root};
@@ -206,7 +207,7 @@ bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& sk
 			unsigned char kind = entry->d_type;
 			if (kind == DT_UNKNOWN || kind == DT_DIR) {
 				struct stat st;
-				if (lstat(child.c_str(), &st) != 0 || st.st_dev != device)
+				if (fstatat(dirfd(dir), leaf, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device)
 					continue;
 				kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
 			}
@@ -214,7 +215,7 @@ bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& sk
 				if (child != skip)
 					pending.push_back(child);
 			} else if (kind == DT_REG) {
-				file(child);
+				file(child, dirfd(dir), leaf);
 			}
 		}
 		closedir(dir);

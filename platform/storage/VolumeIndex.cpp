@@ -1276,13 +1276,17 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* r
 	int32 recorded = 0;
 	int inBatch = 0;
 	bool failed = false;
-	auto record = [&](const std::string& path, bool isFile) {
+	// folderFd and leaf, when given, name the entry relative to its open
+	// folder (cheaper than by its whole path).
+	auto record = [&](const std::string& path, bool isFile, int folderFd, const char* leaf) {
 		// A reindex skips an entry whose inode and change time are those
 		// its values were read at.
 		struct stat st;
 		const struct stat* known = nullptr;
 		if (recordedFiles) {
-			if (lstat(path.c_str(), &st) != 0 || st.st_dev != fDevice)
+			const int statted = leaf ? fstatat(folderFd, leaf, &st, AT_SYMLINK_NOFOLLOW)
+									 : lstat(path.c_str(), &st);
+			if (statted != 0 || st.st_dev != fDevice)
 				return;
 			known = &st;
 			auto found = recordedFiles->find(path);
@@ -1312,10 +1316,12 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* r
 		return begun;
 	storage_paths::WalkVolumeTree(root, fDevice, skip,
 		[&](const std::string& folder) {
-			record(folder, false);
+			record(folder, false, -1, nullptr);
 			return true;
 		},
-		[&](const std::string& file) { record(file, true); },
+		[&](const std::string& file, int folderFd, const char* leaf) {
+			record(file, true, folderFd, leaf);
+		},
 		[&](const std::string& folder, int error) {
 			if (error != ENOENT && error != ENOTDIR)
 				fSkipped.push_back(folder);
@@ -1339,6 +1345,13 @@ status_t VolumeIndex::Reindex(const std::string& path, int32* count)
 	}
 	// What is recorded at and below path, with the state it was read in.
 	RecordedMap recordedFiles;
+	{
+		// Room for every file recorded (the largest id is at least their
+		// number), so the map is not rebuilt as it grows.
+		Statement largest(fDb, "SELECT max(id) FROM files");
+		if (largest.Step() == SQLITE_ROW)
+			recordedFiles.reserve(size_t(std::clamp<int64>(largest.ColumnInt(0), 0, 1 << 22)));
+	}
 	{
 		std::string lower, upper;
 		subtree_bounds(path, &lower, &upper);
