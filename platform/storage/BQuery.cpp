@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "BEntry.h"
@@ -382,18 +383,22 @@ status_t BQuery::Fetch()
 	stream->Finish();
 	if (status != B_OK)
 		return status;
-	std::vector<size_t> order(stream->Count());
-	for (size_t i = 0; i < order.size(); i++)
-		order[i] = i;
-	std::sort(order.begin(), order.end(),
-		[&stream](size_t a, size_t b) { return stream->Path(a) < stream->Path(b); });
-	order.erase(std::unique(order.begin(), order.end(),
-					[&stream](size_t a, size_t b) { return stream->Path(a) == stream->Path(b); }),
-		order.end());
+	std::vector<std::pair<const std::string*, size_t>> sorted(stream->Count());
+	for (size_t i = 0; i < sorted.size(); i++)
+		sorted[i] = {&stream->Path(i), i};
+	std::sort(sorted.begin(), sorted.end(),
+		[](const auto& a, const auto& b) { return *a.first < *b.first; });
+	sorted.erase(std::unique(sorted.begin(), sorted.end(),
+					 [](const auto& a, const auto& b) { return *a.first == *b.first; }),
+		sorted.end());
+	std::vector<size_t> order;
+	order.reserve(sorted.size());
 	fData->candidates.clear();
-	fData->candidates.reserve(order.size());
-	for (size_t i : order)
-		fData->candidates.push_back(stream->Path(i));
+	fData->candidates.reserve(sorted.size());
+	for (const auto& [path, i] : sorted) {
+		fData->candidates.push_back(*path);
+		order.push_back(i);
+	}
 	std::set<std::string> names;
 	for (QueryNode* c : comparisons)
 		if (c->attribute != "name" && names.insert(c->attribute).second
@@ -484,12 +489,15 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 		return status;
 	// The folder's reference is made once while the entries stay in it.
 	size_t slash = path.rfind('/');
-	std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+	std::string_view folder = slash == 0 ? std::string_view("/")
+										 : std::string_view(path).substr(0, slash);
 	if (folder != fData->folderPath || fData->folderRef.parent_path() == nullptr) {
-		status = fData->folderRef.set_parent_path(folder.c_str());
-		if (status != B_OK)
-			return status;
 		fData->folderPath = folder;
+		status = fData->folderRef.set_parent_path(fData->folderPath.c_str());
+		if (status != B_OK) {
+			fData->folderPath.clear();
+			return status;
+		}
 	}
 	*ref = fData->folderRef;
 	return ref->set_name(path.c_str() + slash + 1);

@@ -7,7 +7,7 @@ namespace {
 // Candidates a thread takes at once (the index returns files of one folder
 // close together).
 constexpr size_t kChunk = 32;
-constexpr unsigned kMaxThreads = 4;
+constexpr unsigned kMaxThreads = 6;
 
 } // namespace
 
@@ -70,8 +70,9 @@ void StreamingChecker::Finish()
 
 void StreamingChecker::StartThreads()
 {
-	unsigned threads = std::min(kMaxThreads, std::thread::hardware_concurrency());
 	// The thread adding candidates is busy with the index meanwhile.
+	const unsigned cores = std::thread::hardware_concurrency();
+	const unsigned threads = std::min(kMaxThreads, cores > 1 ? cores - 1 : 0);
 	if (threads < 2)
 		return;
 	for (unsigned i = 0; i < threads; i++)

@@ -1608,24 +1608,43 @@ bool candidate_sql(const QueryNode& node, const std::map<std::string, type_code>
 		case QueryNode::And:
 		case QueryNode::Or: {
 			bool isAnd = node.kind == QueryNode::And;
-			std::vector<std::string> parts;
-			std::vector<bool> simple;
-			std::vector<Binding> partBindings;
+			struct Part {
+				std::string sql;
+				bool simple;
+				// An equality with a literal: the index hands out its ids in
+				// the order of the files' keys.
+				bool keyOrder;
+				std::vector<Binding> bindings;
+			};
+			std::vector<Part> found;
 			for (const auto& child : node.children) {
-				std::string childSql;
-				std::vector<Binding> childBindings;
-				if (!candidate_sql(*child, indexes, &childSql, &childBindings)) {
+				Part part;
+				if (!candidate_sql(*child, indexes, &part.sql, &part.bindings)) {
 					if (isAnd)
 						continue;
 					return false;
 				}
-				parts.push_back(childSql);
-				simple.push_back(child->kind == QueryNode::Compare);
-				partBindings.insert(partBindings.end(), childBindings.begin(),
-					childBindings.end());
+				part.simple = child->kind == QueryNode::Compare;
+				part.keyOrder = part.simple && child->op == QueryOp::Equal && !child->wildcards;
+				found.push_back(std::move(part));
 			}
-			if (parts.empty())
+			if (found.empty())
 				return false;
+			// An "and" starts from such an equality where it has one, so
+			// the lookups of the other parts and of the paths move forward
+			// through their tables instead of jumping about.
+			if (isAnd)
+				std::stable_partition(found.begin(), found.end(),
+					[](const Part& part) { return part.keyOrder; });
+			std::vector<std::string> parts;
+			std::vector<bool> simple;
+			std::vector<Binding> partBindings;
+			for (Part& part : found) {
+				parts.push_back(std::move(part.sql));
+				simple.push_back(part.simple);
+				partBindings.insert(partBindings.end(), part.bindings.begin(),
+					part.bindings.end());
+			}
 			std::string joined;
 			if (isAnd) {
 				// The first part's ids that the others hold too: a comparison
