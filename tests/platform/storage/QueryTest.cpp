@@ -3,12 +3,14 @@
 // changed behind the layer's back are never returned while they do not match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BEntry.h"
 #include "BNode.h"
@@ -439,6 +441,51 @@ TEST_F(OutsideChanges, ManyCandidatesAreEachCheckedAsTheyAreNow)
 	EXPECT_EQ(RunQuery("name==ev8", fFolder), std::set<std::string>{});
 	EXPECT_EQ(RunQuery("name==ev0", fFolder), (std::set<std::string>{"f0/ev0"}));
 	EXPECT_EQ(query.CountEntries(), int32(expected.size()));
+}
+
+// Results come once each, in the order of their paths, however the index
+// hands out the candidates (here made in an order unlike the paths', in
+// several folders, enough for the checking threads), and again in that
+// order after Rewind. Files whose values change before the query are left
+// out on both passes.
+TEST_F(OutsideChanges, ResultsComeOnceEachInPathOrder)
+{
+	const int kFiles = 700;
+	std::vector<std::string> expected;
+	for (int folder = 0; folder < 5; folder++)
+		ASSERT_EQ(mkdir((fFolder + "/d" + std::to_string(folder)).c_str(), 0700), 0);
+	for (int i = 0; i < kFiles; i++) {
+		// Made backwards across the folders: record order is not path order.
+		int n = kFiles - 1 - i;
+		std::string name = "d" + std::to_string(n % 5) + "/e" + std::to_string(n);
+		MakeEvent(fFolder + "/" + name, kEvent, n % 3 == 0 ? "Rule" : "None", "", "-u-m--");
+		if (n % 3 == 0)
+			continue;
+		if (n % 11 == 0)
+			SetStringOutside(fFolder + "/" + name, "EVENT:Alarm", "PT5M");
+		else
+			expected.push_back(fFolder + "/" + name);
+	}
+	std::sort(expected.begin(), expected.end());
+
+	BVolume volume(BootDevice());
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(kIdle);
+	ASSERT_EQ(query.Fetch(), B_OK);
+	auto pass = [&] {
+		std::vector<std::string> paths;
+		BEntry entry;
+		while (query.GetNextEntry(&entry) == B_OK) {
+			std::string path = entry.EntryPath();
+			if (path.compare(0, fFolder.size() + 1, fFolder + "/") == 0)
+				paths.push_back(path);
+		}
+		return paths;
+	};
+	EXPECT_EQ(pass(), expected);
+	ASSERT_EQ(query.Rewind(), B_OK);
+	EXPECT_EQ(pass(), expected);
 }
 
 // Reindex skips an entry whose inode and change time are those its values
