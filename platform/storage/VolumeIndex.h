@@ -128,6 +128,7 @@ private:
 	// Records the entries at and below root; with recordedFiles (a
 	// reindex) unchanged entries are skipped and every entry met is marked.
 	status_t Walk(const std::string& root, int32* count, RecordedMap* recordedFiles = nullptr);
+	status_t ReindexWalk(const std::string& root, int32* count, RecordedMap* recordedFiles);
 	void Touch(const std::string& indexName);
 
 	status_t RestoreDefinitions();
