@@ -2,9 +2,7 @@
 
 #include "PathUtils.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -13,15 +11,14 @@
 #include <unistd.h>
 
 #include "AttrReader.h"
+#include "BatchWorkers.h"
 #include "VolumeIndex.h"
 
 namespace {
 
-// Entries a reading thread takes at once, the threads reading, and how
-// many batches may wait for them.
+// Entries a reading thread takes at once, and the threads reading.
 constexpr size_t kReadBatch = 256;
 constexpr unsigned kReaders = 4;
-constexpr size_t kQueuedBatches = 16;
 // Entries walked between two writes to the index (each one transaction).
 constexpr size_t kBatchEntries = 4000;
 // How long a new fill waits for others to share its walk.
@@ -154,25 +151,11 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 	const std::string skip = fIndex.OwnDataFolder();
 	const dev_t device = fIndex.Device();
 
-	// The walk hands the entries it meets in batches to a few threads that
-	// read the attributes (the file system's latency overlaps); their rows
-	// are written from the walk's thread.
-	std::mutex lock;
-	std::condition_variable changed;
-	std::deque<std::vector<std::string>> batches;
-	std::vector<Row> rows;
-	bool walkDone = false;
-	auto read = [&] {
-		std::unique_lock<std::mutex> guard(lock);
-		for (;;) {
-			changed.wait(guard, [&] { return walkDone || !batches.empty(); });
-			if (batches.empty())
-				return;
-			std::vector<std::string> batch = std::move(batches.front());
-			batches.pop_front();
-			changed.notify_all();
-			guard.unlock();
-			std::vector<Row> found;
+	// The walk hands the entries it meets to a few threads that read the
+	// attributes (the file system's latency overlaps); their rows are
+	// written from the walk's thread.
+	BatchWorkers<std::string, Row> readers(kReaders, kReadBatch,
+		[&names](std::vector<std::string>& batch, std::vector<Row>* rows) {
 			for (const std::string& path : batch)
 				for (const std::string& name : names) {
 					Row row{path, name, false, {}};
@@ -182,45 +165,14 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 					if (status == B_ENTRY_NOT_FOUND || gone)
 						continue;
 					row.readable = status == B_OK;
-					found.push_back(std::move(row));
+					rows->push_back(std::move(row));
 				}
-			guard.lock();
-			for (Row& row : found)
-				rows.push_back(std::move(row));
-		}
-	};
-	unsigned threadCount = std::min(kReaders, std::max(1u, std::thread::hardware_concurrency()));
-	std::vector<std::thread> readers;
-	for (unsigned i = 0; i < threadCount; i++)
-		readers.emplace_back(read);
-
-	std::vector<std::string> batch;
+		});
 	size_t walked = 0;
-	size_t stored = 0;
-	auto handOver = [&] {
-		std::vector<Row> ready;
-		{
-			std::unique_lock<std::mutex> guard(lock);
-			// A bounded number of batches waits for the readers.
-			changed.wait(guard, [&] { return batches.size() < kQueuedBatches; });
-			if (!batch.empty())
-				batches.push_back(std::move(batch));
-			if (walked - stored >= kBatchEntries) {
-				ready.swap(rows);
-				stored = walked;
-			}
-		}
-		changed.notify_all();
-		batch.clear();
-		batch.reserve(kReadBatch);
-		if (!ready.empty())
-			fIndex.StoreFillRows(ready);
-	};
 	auto look = [&](const std::string& path) {
-		batch.push_back(path);
-		walked++;
-		if (batch.size() >= kReadBatch)
-			handOver();
+		readers.Add(path);
+		if (++walked % kBatchEntries == 0)
+			fIndex.StoreFillRows(readers.Take());
 	};
 	const bool finished = storage_paths::WalkVolumeTree(root, device, skip,
 		[&](const std::string& folder) {
@@ -234,19 +186,10 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 		},
 		[&](const std::string& file, int, const char*) { look(file); },
 		[](const std::string&, int) {});
-	if (finished)
-		handOver();
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		walkDone = true;
-		if (!finished)
-			batches.clear();
-	}
-	changed.notify_all();
-	for (std::thread& reader : readers)
-		reader.join();
+	readers.Finish(finished);
 	if (!finished)
 		return false;
+	const std::vector<Row> rows = readers.Take();
 	fIndex.StoreFillRows(rows);
 	fIndex.FinishFill(names);
 	return true;

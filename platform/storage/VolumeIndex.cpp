@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <thread>
 #include <csignal>
 #include <cmath>
 #include <cstring>
@@ -27,6 +24,7 @@
 
 #include "AttrReader.h"
 #include "BDirectory.h"
+#include "BatchWorkers.h"
 #include "IndexFiller.h"
 #include "LiveQueryWatcher.h"
 #include "BNode.h"
@@ -44,11 +42,9 @@ namespace {
 constexpr size_t kMaxRecordedValue = 4096;
 // Files recorded per transaction during a walk.
 constexpr int kWalkBatch = 2000;
-// A reindex: the threads looking at entries, the entries each takes at once,
-// and how many such batches may wait for them.
+// A reindex: the threads looking at entries, the entries each takes at once.
 constexpr unsigned kReindexThreads = 4;
 constexpr size_t kLookBatch = 256;
-constexpr size_t kQueuedBatches = 16;
 constexpr int kBusyTimeoutMs = 10000;
 // A file's change time is trusted by reindex (to skip it while unchanged)
 // only when it lies this far before the moment its values were read: a
@@ -1276,19 +1272,31 @@ void VolumeIndex::Forget(const std::string& path)
 	files.Run();
 }
 
+void VolumeIndex::WalkEntries(const std::string& root,
+	const std::function<void(const std::string& path, bool isFile)>& each)
+{
+	// The layer's own data (the index, the attribute value store) is not
+	// walked.
+	storage_paths::WalkVolumeTree(root, fDevice, data_folder(),
+		[&](const std::string& folder) {
+			each(folder, false);
+			return true;
+		},
+		[&](const std::string& file, int, const char*) { each(file, true); },
+		[&](const std::string& folder, int error) {
+			if (error != ENOENT && error != ENOTDIR)
+				fSkipped.push_back(folder);
+		});
+}
+
 status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* recordedFiles)
 {
 	std::lock_guard<std::recursive_mutex> guard(fLock);
-	if (recordedFiles)
-		return ReindexWalk(root, count, recordedFiles);
-	// The layer's own data (the index, the attribute value store) is not
-	// walked.
-	std::string skip = data_folder();
 	int32 recorded = 0;
 	int inBatch = 0;
 	bool failed = false;
-	auto record = [&](const std::string& path, bool isFile) {
-		status_t status = RecordFileLocked(path, false, nullptr);
+	auto record = [&](const std::string& path, bool isFile, const struct stat* known) {
+		status_t status = RecordFileLocked(path, false, known);
 		if (status == B_OK && isFile)
 			recorded++;
 		else if (status == B_ERROR)
@@ -1302,144 +1310,57 @@ status_t VolumeIndex::Walk(const std::string& root, int32* count, RecordedMap* r
 	status_t begun = Exec("BEGIN IMMEDIATE;");
 	if (begun != B_OK)
 		return begun;
-	storage_paths::WalkVolumeTree(root, fDevice, skip,
-		[&](const std::string& folder) {
-			record(folder, false);
-			return true;
-		},
-		[&](const std::string& file, int, const char*) { record(file, true); },
-		[&](const std::string& folder, int error) {
-			if (error != ENOENT && error != ENOTDIR)
-				fSkipped.push_back(folder);
+	if (!recordedFiles) {
+		WalkEntries(root, [&](const std::string& path, bool isFile) {
+			record(path, isFile, nullptr);
 		});
+	} else {
+		// A reindex: a few threads look at the entries the walk meets and
+		// skip those whose inode and change time are the ones their values
+		// were read at (the map is only read meanwhile; each entry marks its
+		// own node as seen). What changed comes back to this thread, the
+		// database's only writer, to be recorded.
+		struct Entry {
+			std::string path;
+			bool isFile;
+			struct stat st;
+		};
+		std::atomic<int32> unchanged{0};
+		BatchWorkers<Entry, Entry> lookers(kReindexThreads, kLookBatch,
+			[&](std::vector<Entry>& batch, std::vector<Entry>* changed) {
+				for (Entry& entry : batch) {
+					if (lstat(entry.path.c_str(), &entry.st) != 0 || entry.st.st_dev != fDevice)
+						continue;
+					auto known = recordedFiles->find(entry.path);
+					if (known != recordedFiles->end()) {
+						known->second.seen = true;
+						if (known->second.ctime >= 0
+							&& known->second.ino == int64(entry.st.st_ino)
+							&& known->second.ctime == ctime_ns(entry.st)) {
+							if (entry.isFile)
+								unchanged++;
+							continue;
+						}
+					}
+					changed->push_back(std::move(entry));
+				}
+			});
+		auto recordChanged = [&] {
+			for (const Entry& entry : lookers.Take())
+				record(entry.path, entry.isFile, &entry.st);
+		};
+		WalkEntries(root, [&](const std::string& path, bool isFile) {
+			if (lookers.Add({path, isFile, {}}))
+				recordChanged();
+		});
+		lookers.Finish(true);
+		recordChanged();
+		recorded += unchanged;
+	}
 	if (Exec("COMMIT;") != B_OK)
 		failed = true;
 	if (count)
 		*count = recorded;
-	return failed ? B_ERROR : B_OK;
-}
-
-status_t VolumeIndex::ReindexWalk(const std::string& root, int32* count,
-	RecordedMap* recordedFiles)
-{
-	std::string skip = data_folder();
-	// The walk hands what it meets in batches to a few threads, which look
-	// at each entry and skip it when its inode and change time are those
-	// its values were read at (the map is only read meanwhile; each entry
-	// marks its own node as seen). What changed comes back to this thread,
-	// the database's only writer, to be recorded.
-	struct Entry {
-		std::string path;
-		bool isFile;
-		struct stat st;
-	};
-	std::mutex lock;
-	std::condition_variable changed;
-	std::deque<std::vector<Entry>> batches;
-	std::vector<Entry> toRecord;
-	bool walkDone = false;
-	std::atomic<int32> unchanged{0};
-	auto look = [&] {
-		std::unique_lock<std::mutex> held(lock);
-		for (;;) {
-			changed.wait(held, [&] { return walkDone || !batches.empty(); });
-			if (batches.empty())
-				return;
-			std::vector<Entry> batch = std::move(batches.front());
-			batches.pop_front();
-			changed.notify_all();
-			held.unlock();
-			std::vector<Entry> found;
-			for (Entry& entry : batch) {
-				if (lstat(entry.path.c_str(), &entry.st) != 0 || entry.st.st_dev != fDevice)
-					continue;
-				auto known = recordedFiles->find(entry.path);
-				if (known != recordedFiles->end()) {
-					known->second.seen = true;
-					if (known->second.ctime >= 0 && known->second.ino == int64(entry.st.st_ino)
-						&& known->second.ctime == ctime_ns(entry.st)) {
-						if (entry.isFile)
-							unchanged++;
-						continue;
-					}
-				}
-				found.push_back(std::move(entry));
-			}
-			held.lock();
-			for (Entry& entry : found)
-				toRecord.push_back(std::move(entry));
-		}
-	};
-	const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-	std::vector<std::thread> lookers;
-	for (unsigned i = 0; i < std::min(kReindexThreads, cores); i++)
-		lookers.emplace_back(look);
-
-	int32 recorded = 0;
-	int inBatch = 0;
-	bool failed = false;
-	auto record = [&](std::vector<Entry>& entries) {
-		for (const Entry& entry : entries) {
-			status_t status = RecordFileLocked(entry.path, false, &entry.st);
-			if (status == B_OK && entry.isFile)
-				recorded++;
-			else if (status == B_ERROR)
-				failed = true;
-			if (++inBatch >= kWalkBatch) {
-				inBatch = 0;
-				if (Exec("COMMIT;") != B_OK || Exec("BEGIN IMMEDIATE;") != B_OK)
-					failed = true;
-			}
-		}
-		entries.clear();
-	};
-	std::vector<Entry> batch;
-	auto handOver = [&] {
-		std::vector<Entry> ready;
-		{
-			std::unique_lock<std::mutex> held(lock);
-			changed.wait(held, [&] { return batches.size() < kQueuedBatches; });
-			if (!batch.empty())
-				batches.push_back(std::move(batch));
-			ready.swap(toRecord);
-		}
-		changed.notify_all();
-		batch.clear();
-		record(ready);
-	};
-	auto add = [&](const std::string& path, bool isFile) {
-		batch.push_back({path, isFile, {}});
-		if (batch.size() >= kLookBatch)
-			handOver();
-	};
-	status_t status = Exec("BEGIN IMMEDIATE;");
-	if (status == B_OK) {
-		storage_paths::WalkVolumeTree(root, fDevice, skip,
-			[&](const std::string& folder) {
-				add(folder, false);
-				return true;
-			},
-			[&](const std::string& file, int, const char*) { add(file, true); },
-			[&](const std::string& folder, int error) {
-				if (error != ENOENT && error != ENOTDIR)
-					fSkipped.push_back(folder);
-			});
-		handOver();
-	}
-	{
-		std::lock_guard<std::mutex> held(lock);
-		walkDone = true;
-	}
-	changed.notify_all();
-	for (std::thread& looker : lookers)
-		looker.join();
-	if (status != B_OK)
-		return status;
-	record(toRecord);
-	if (Exec("COMMIT;") != B_OK)
-		failed = true;
-	if (count)
-		*count = recorded + unchanged;
 	return failed ? B_ERROR : B_OK;
 }
 

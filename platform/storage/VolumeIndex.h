@@ -128,7 +128,10 @@ private:
 	// Records the entries at and below root; with recordedFiles (a
 	// reindex) unchanged entries are skipped and every entry met is marked.
 	status_t Walk(const std::string& root, int32* count, RecordedMap* recordedFiles = nullptr);
-	status_t ReindexWalk(const std::string& root, int32* count, RecordedMap* recordedFiles);
+	// Calls each for every folder and file at and below root on this volume
+	// (not the layer's own data); notes the folders it could not read.
+	void WalkEntries(const std::string& root,
+		const std::function<void(const std::string& path, bool isFile)>& each);
 	void Touch(const std::string& indexName);
 
 	status_t RestoreDefinitions();
