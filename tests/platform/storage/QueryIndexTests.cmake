@@ -6,6 +6,7 @@ agendo_add_test(query_index_tests
     ${CMAKE_CURRENT_LIST_DIR}/IndexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryLiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryOracleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BatchWorkersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryTestSupport.cpp)
 add_dependencies(query_index_tests query mkindex lsindex reindex addattr)
 
