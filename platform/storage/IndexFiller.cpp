@@ -184,7 +184,7 @@ bool IndexFiller::Fill(const std::set<std::string>& names)
 			look(folder);
 			return true;
 		},
-		[&](const std::string& file, int, const char*) { look(file); },
+		look,
 		[](const std::string&, int) {});
 	readers.Finish(finished);
 	if (!finished)

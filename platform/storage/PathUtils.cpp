@@ -185,7 +185,7 @@ std::string MountPoint(dev_t device)
 
 bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& skip,
 	const std::function<bool(const std::string&)>& folder,
-	const std::function<void(const std::string& path, int folderFd, const char* leaf)>& file,
+	const std::function<void(const std::string&)>& file,
 	const std::function<void(const std::string&, int)>& unreadable)
 {
 	std::vector<std::string> pending{root};
@@ -215,7 +215,7 @@ bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& sk
 				if (child != skip)
 					pending.push_back(child);
 			} else if (kind == DT_REG) {
-				file(child, dirfd(dir), leaf);
+				file(child);
 			}
 		}
 		closedir(dir);

@@ -34,13 +34,12 @@ std::string MountPoint(dev_t device);
 
 // Walks the tree at root on the device only, without following links and
 // without entering skip: folder is called for each folder before its entries
-// are read (false ends the walk), file for each regular file (with the open
-// folder's descriptor and the file's name in it, for calls relative to the
-// folder), unreadable for a folder that cannot be opened (with errno). True
-// when the walk ran to its end.
+// are read (false ends the walk), file for each regular file, unreadable for
+// a folder that cannot be opened (with errno). True when the walk ran to its
+// end.
 bool WalkVolumeTree(const std::string& root, dev_t device, const std::string& skip,
 	const std::function<bool(const std::string&)>& folder,
-	const std::function<void(const std::string& path, int folderFd, const char* leaf)>& file,
+	const std::function<void(const std::string&)>& file,
 	const std::function<void(const std::string&, int)>& unreadable);
 
 } // namespace storage_paths

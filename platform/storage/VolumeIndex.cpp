@@ -1282,7 +1282,7 @@ void VolumeIndex::WalkEntries(const std::string& root,
 			each(folder, false);
 			return true;
 		},
-		[&](const std::string& file, int, const char*) { each(file, true); },
+		[&](const std::string& file) { each(file, true); },
 		[&](const std::string& folder, int error) {
 			if (error != ENOENT && error != ENOTDIR)
 				fSkipped.push_back(folder);
