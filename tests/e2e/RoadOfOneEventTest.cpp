@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,16 +161,8 @@ protected:
 		for (std::string& v : variables)
 			env.push_back(v.data());
 		env.push_back(nullptr);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-		posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-			0600);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-		pid_t pid = -1;
-		EXPECT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data()), 0);
-		posix_spawn_file_actions_destroy(&actions);
+		pid_t pid = testenv::SpawnLogged(path, log, env.data());
+		EXPECT_GT(pid, 0) << path;
 		fStarted.push_back(pid);
 		return pid;
 	}

@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +93,31 @@ std::string ReadFile(const std::string& path)
 	std::stringstream buffer;
 	buffer << in.rdbuf();
 	return buffer.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+	std::vector<std::string> lines;
+	std::ifstream in(path);
+	std::string line;
+	while (std::getline(in, line))
+		lines.push_back(line);
+	return lines;
+}
+
+pid_t SpawnLogged(const std::string& program, const std::string& log, char* const* env)
+{
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+	posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+	pid_t pid = -1;
+	const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv,
+		env ? env : environ);
+	posix_spawn_file_actions_destroy(&actions);
+	return failed == 0 ? pid : -1;
 }
 
 bool RunsInTestHome(const std::string& procFolder)

@@ -25,6 +25,8 @@ void Teardown();
 // Writes a text file (creating its folders); returns false on failure.
 bool WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
+// The lines of a text file (none when it cannot be read).
+std::vector<std::string> ReadLines(const std::string& path);
 // Removes a tree below the temporary root (refuses paths outside it).
 void RemoveTree(const std::string& path);
 
@@ -37,6 +39,11 @@ std::vector<pid_t> TestProcesses(const std::string& program = std::string());
 
 // The folder of the built executables (the programs and tools).
 std::string BinDir();
+
+// Starts program without arguments, its input from /dev/null and its output
+// and errors appended to log, with env (this process's environment when
+// null); -1 when it cannot be started.
+pid_t SpawnLogged(const std::string& program, const std::string& log, char* const* env = nullptr);
 
 } // namespace testenv
 

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,15 +62,8 @@ protected:
 	// Starts the watcher without waiting for it.
 	void StartWatcher()
 	{
-		const std::string log = testenv::Root() + "/vigilbar.out";
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-		posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		char* argv[] = {const_cast<char*>(kWatcher), nullptr};
-		ASSERT_EQ(posix_spawn(&fWatcher, kWatcher, &actions, nullptr, argv, environ), 0);
-		posix_spawn_file_actions_destroy(&actions);
+		fWatcher = testenv::SpawnLogged(kWatcher, testenv::Root() + "/vigilbar.out");
+		ASSERT_GT(fWatcher, 0);
 	}
 
 	bool WatcherEnded(int* code)

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,16 +56,6 @@ const char* const kEditorSignature = "application/x-vnd.agendo-test-editor";
 std::vector<pid_t> Watchers()
 {
 	return testenv::TestProcesses(kWatcher);
-}
-
-std::vector<std::string> Lines(const std::string& path)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(testenv::ReadFile(path));
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
 }
 
 // A shell script that appends a line to log: the time with nanoseconds, its
@@ -206,17 +194,8 @@ protected:
 	// Starts the watcher without waiting; its output goes to a log.
 	pid_t Start()
 	{
-		const std::string log = testenv::Root() + "/vigilbar.out";
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-		posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-			0600);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		char* argv[] = {const_cast<char*>(kWatcher), nullptr};
-		pid_t pid = -1;
-		EXPECT_EQ(posix_spawn(&pid, kWatcher, &actions, nullptr, argv, environ), 0);
-		posix_spawn_file_actions_destroy(&actions);
+		pid_t pid = testenv::SpawnLogged(kWatcher, testenv::Root() + "/vigilbar.out");
+		EXPECT_GT(pid, 0);
 		fStarted.push_back(pid);
 		return pid;
 	}
@@ -342,7 +321,7 @@ protected:
 	int Recorded(const std::string& text)
 	{
 		int count = 0;
-		for (const std::string& line : Lines(fLog))
+		for (const std::string& line : testenv::ReadLines(fLog))
 			count += line.find(text) != std::string::npos;
 		return count;
 	}
@@ -452,7 +431,7 @@ TEST_F(VigilbarOnDisplay, AlarmOpensTheEventThroughTrackerWithinTwoSeconds)
 	ASSERT_TRUE(Install());
 	ASSERT_TRUE(WaitFor([&]() { return Recorded("Due soon") > 0; }, 20000))
 		<< "the event was never opened";
-	std::vector<std::string> lines = Lines(fLog);
+	std::vector<std::string> lines = testenv::ReadLines(fLog);
 	double at = 0;
 	for (const std::string& line : lines)
 		if (line.find(path) != std::string::npos)

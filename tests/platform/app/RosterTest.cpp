@@ -12,7 +12,6 @@
 #include <fstream>
 #include <set>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <time.h>
@@ -67,22 +66,12 @@ bool WaitUntil(Condition condition, int timeoutMs = 15000)
 	}
 }
 
-std::vector<std::string> Lines(const std::string& path)
-{
-	std::vector<std::string> lines;
-	std::ifstream in(path);
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
-}
-
 // The lines of one kind ("argv", "ref", ...) without their pid.
 std::vector<std::string> Items(const std::string& path, const std::string& kind,
 	std::set<int>* pids = nullptr)
 {
 	std::vector<std::string> items;
-	for (const std::string& line : Lines(path)) {
+	for (const std::string& line : testenv::ReadLines(path)) {
 		if (line.compare(0, kind.size() + 1, kind + ":") != 0)
 			continue;
 		size_t colon = line.find(':', kind.size() + 1);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "BMimeType.h"
 #include "TestEnvironment.h"
@@ -31,27 +30,17 @@ std::vector<pid_t> HostProcesses()
 	return testenv::TestProcesses(kReplicantProgram);
 }
 
-std::vector<std::string> Lines(const std::string& path)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(testenv::ReadFile(path));
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
-}
-
 int CountLines(const std::string& path, const std::string& text)
 {
 	int count = 0;
-	for (const std::string& line : Lines(path))
+	for (const std::string& line : testenv::ReadLines(path))
 		count += line == text;
 	return count;
 }
 
 bool HasLineStarting(const std::string& path, const std::string& prefix, std::string* line)
 {
-	for (const std::string& l : Lines(path)) {
+	for (const std::string& l : testenv::ReadLines(path)) {
 		if (l.compare(0, prefix.size(), prefix) == 0) {
 			if (line)
 				*line = l;

@@ -15,7 +15,6 @@ void RegisterTestProgram();
 // home folder is in their environment).
 std::vector<pid_t> HostProcesses();
 
-std::vector<std::string> Lines(const std::string& path);
 int CountLines(const std::string& path, const std::string& text);
 bool HasLineStarting(const std::string& path, const std::string& prefix,
 	std::string* line = nullptr);
