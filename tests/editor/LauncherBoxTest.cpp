@@ -25,35 +25,6 @@ using namespace controls_test;
 
 namespace {
 
-// Sets an environment variable (or removes it, for null) for the guard's
-// life.
-class EnvGuard {
-public:
-	EnvGuard(const char* name, const char* value) : fName(name)
-	{
-		const char* old = getenv(name);
-		fHad = old != nullptr;
-		if (fHad)
-			fOld = old;
-		if (value != nullptr)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	}
-	~EnvGuard()
-	{
-		if (fHad)
-			setenv(fName.c_str(), fOld.c_str(), 1);
-		else
-			unsetenv(fName.c_str());
-	}
-
-private:
-	std::string fName;
-	std::string fOld;
-	bool fHad;
-};
-
 BPoint Centre(BRect rect)
 {
 	return BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);

@@ -193,6 +193,26 @@ void ClockGuard::Set(int64 seconds)
 	set_real_time_clock_override(seconds);
 }
 
+EnvGuard::EnvGuard(const char* name, const char* value) : fName(name)
+{
+	const char* old = getenv(name);
+	fHad = old != nullptr;
+	if (fHad)
+		fOld = old;
+	if (value)
+		setenv(name, value, 1);
+	else
+		unsetenv(name);
+}
+
+EnvGuard::~EnvGuard()
+{
+	if (fHad)
+		setenv(fName.c_str(), fOld.c_str(), 1);
+	else
+		unsetenv(fName.c_str());
+}
+
 TzGuard::TzGuard(const char* zone)
 {
 	const char* previous = getenv("TZ");

@@ -59,6 +59,21 @@ private:
 	int64 fPrevious;
 };
 
+// Sets an environment variable (or, with null, removes it) for the guard's
+// life.
+class EnvGuard {
+public:
+	EnvGuard(const char* name, const char* value);
+	~EnvGuard();
+	EnvGuard(const EnvGuard&) = delete;
+	EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+	std::string fName;
+	std::string fOld;
+	bool fHad;
+};
+
 // Sets TZ (and calls tzset) for the guard's life.
 class TzGuard {
 public:

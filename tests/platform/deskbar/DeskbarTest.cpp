@@ -30,36 +30,6 @@
 
 namespace {
 
-// Sets (or, with null, removes) an environment variable for the guard's life.
-class VariableGuard {
-public:
-	VariableGuard(const char* name, const char* value)
-		:
-		fName(name)
-	{
-		const char* old = getenv(name);
-		fHad = old != nullptr;
-		if (fHad)
-			fOld = old;
-		if (value)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	}
-	~VariableGuard()
-	{
-		if (fHad)
-			setenv(fName.c_str(), fOld.c_str(), 1);
-		else
-			unsetenv(fName.c_str());
-	}
-
-private:
-	std::string fName;
-	std::string fOld;
-	bool fHad = false;
-};
-
 // #pragma mark - without a tray
 
 struct RefusalCase {
@@ -87,8 +57,8 @@ TEST_P(DeskbarRefusal, AddItemFailsAndLeavesNothingRunning)
 	std::string record = testenv::Root() + "/record-" + c.name;
 	// The view (and with it this process's own offscreen Qt) comes first.
 	TestTrayView view(BRect(0, 0, 15, 15), "TestItem", record, kTestTrayClass, c.addOn);
-	VariableGuard platform("QT_QPA_PLATFORM", c.platform ? c.platform : getenv("QT_QPA_PLATFORM"));
-	VariableGuard display("DISPLAY", c.removeDisplay ? nullptr : getenv("DISPLAY"));
+	EnvGuard platform("QT_QPA_PLATFORM", c.platform ? c.platform : getenv("QT_QPA_PLATFORM"));
+	EnvGuard display("DISPLAY", c.removeDisplay ? nullptr : getenv("DISPLAY"));
 
 	BDeskbar deskbar;
 	int32 id = -7;

@@ -25,33 +25,6 @@ std::string Folder(const std::string& name)
 	return path;
 }
 
-// Sets an environment variable for the guard's life.
-class EnvGuard {
-public:
-	EnvGuard(const char* name, const char* value) : fName(name)
-	{
-		const char* old = getenv(name);
-		fHad = old != nullptr;
-		if (old)
-			fOld = old;
-		if (value)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	}
-	~EnvGuard()
-	{
-		if (fHad)
-			setenv(fName.c_str(), fOld.c_str(), 1);
-		else
-			unsetenv(fName.c_str());
-	}
-
-private:
-	std::string fName, fOld;
-	bool fHad;
-};
-
 } // namespace
 
 TEST(Path, NormalizesAndSplits)
