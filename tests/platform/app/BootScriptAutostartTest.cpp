@@ -102,34 +102,10 @@ TEST(BootScriptEntryText, RefusesPathsAnExecLineCannotCarry)
 	EXPECT_TRUE(boot_script_autostart_entry("/a\xc3").empty());
 }
 
-// Points XDG_CONFIG_HOME at a folder for the guard's life.
-class ConfigHomeGuard {
-public:
-	explicit ConfigHomeGuard(const std::string& folder)
-	{
-		const char* old = getenv("XDG_CONFIG_HOME");
-		fHad = old != nullptr;
-		if (fHad)
-			fOld = old;
-		setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-	}
-	~ConfigHomeGuard()
-	{
-		if (fHad)
-			setenv("XDG_CONFIG_HOME", fOld.c_str(), 1);
-		else
-			unsetenv("XDG_CONFIG_HOME");
-	}
-
-private:
-	std::string fOld;
-	bool fHad = false;
-};
-
 TEST(BootScriptAutostartInstall, WritesTheEntryForTheUserBootFolderOnce)
 {
 	std::string config = testenv::Root() + "/install/con fig \"x\"";
-	ConfigHomeGuard guard(config);
+	EnvGuard guard("XDG_CONFIG_HOME", config.c_str());
 	ASSERT_EQ(install_boot_script_autostart(), B_OK);
 
 	std::string path = config + "/autostart/agendo-userbootscript.desktop";
@@ -153,7 +129,7 @@ TEST(BootScriptAutostartInstall, WritesTheEntryForTheUserBootFolderOnce)
 TEST(BootScriptAutostartInstall, RefreshesAStaleEntryAndKeepsOneSwitchedOff)
 {
 	std::string config = testenv::Root() + "/refresh";
-	ConfigHomeGuard guard(config);
+	EnvGuard guard("XDG_CONFIG_HOME", config.c_str());
 	std::string path = config + "/autostart/agendo-userbootscript.desktop";
 
 	ASSERT_TRUE(testenv::WriteFile(path, "[Desktop Entry]\nType=Application\nExec=sh /old/UserBootscript\n"));
