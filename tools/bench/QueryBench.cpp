@@ -121,10 +121,12 @@ bool Matches(const std::string& path)
 	return strcmp(type, "text/x-Agendo") == 0;
 }
 
-int WalkOnce(const std::string& home, int* visited)
+// Walks the home folder, visit(path) for each file. With statEach the kind
+// of each entry comes from lstat (as in a walk through the layer), else
+// from readdir.
+template <typename Visit>
+void WalkTree(const std::string& home, bool statEach, const Visit& visit)
 {
-	int found = 0;
-	*visited = 0;
 	std::vector<std::string> pending{home};
 	while (!pending.empty()) {
 		std::string folder = pending.back();
@@ -136,19 +138,33 @@ int WalkOnce(const std::string& home, int* visited)
 			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
 				continue;
 			std::string path = folder + "/" + entry->d_name;
-			struct stat st;
-			if (lstat(path.c_str(), &st) != 0)
-				continue;
-			if (S_ISDIR(st.st_mode)) {
-				pending.push_back(path);
-			} else if (S_ISREG(st.st_mode)) {
-				(*visited)++;
-				if (Matches(path))
-					found++;
+			bool isFolder = entry->d_type == DT_DIR;
+			bool isFile = entry->d_type == DT_REG;
+			if (statEach) {
+				struct stat st;
+				if (lstat(path.c_str(), &st) != 0)
+					continue;
+				isFolder = S_ISDIR(st.st_mode);
+				isFile = S_ISREG(st.st_mode);
 			}
+			if (isFolder)
+				pending.push_back(path);
+			else if (isFile)
+				visit(path);
 		}
 		closedir(dir);
 	}
+}
+
+int WalkOnce(const std::string& home, int* visited)
+{
+	int found = 0;
+	*visited = 0;
+	WalkTree(home, true, [&](const std::string& path) {
+		(*visited)++;
+		if (Matches(path))
+			found++;
+	});
 	return found;
 }
 
@@ -173,24 +189,7 @@ template <typename Visit>
 double PlainWalk(const std::string& home, const Visit& visit)
 {
 	bigtime_t start = system_time();
-	std::vector<std::string> pending{home};
-	while (!pending.empty()) {
-		std::string folder = pending.back();
-		pending.pop_back();
-		DIR* dir = opendir(folder.c_str());
-		if (!dir)
-			continue;
-		while (struct dirent* entry = readdir(dir)) {
-			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-				continue;
-			std::string path = folder + "/" + entry->d_name;
-			if (entry->d_type == DT_DIR)
-				pending.push_back(path);
-			else if (entry->d_type == DT_REG)
-				visit(path);
-		}
-		closedir(dir);
-	}
+	WalkTree(home, false, visit);
 	return SecondsSince(start);
 }
 
