@@ -16,7 +16,6 @@
 #include "BVolume.h"
 #include "Diagnostics.h"
 #include "LiveQueryWatcher.h"
-#include "QueryChecker.h"
 #include "QueryMatcher.h"
 #include "QueryNode.h"
 #include "QueryParser.h"
@@ -96,9 +95,9 @@ struct BQuery::Data {
 	VolumeIndex* index = nullptr;
 	// Attributes read along with the check of each match.
 	std::vector<std::string> resultAttrs;
-	std::unique_ptr<QueryChecker> checker;
-	// The first pass: candidates checked while the index returned them,
-	// taken in the order of candidates (stream index of each).
+	// The checks of the candidates: at Fetch while the index returned them,
+	// after Rewind from the candidates; order gives the checker's index of
+	// each candidate.
 	std::unique_ptr<StreamingChecker> stream;
 	std::vector<size_t> order;
 	size_t released = SIZE_MAX;
@@ -120,7 +119,6 @@ BQuery::~BQuery()
 
 status_t BQuery::Clear()
 {
-	fData->checker.reset();
 	fData->stream.reset();
 	if (fData->liveId)
 		LiveQueryWatcher::Remove(fData->liveId);
@@ -441,20 +439,22 @@ status_t BQuery::NextPath(std::string* path)
 	if (!fData->fetched)
 		return B_NO_INIT;
 	fData->current = nullptr;
-	StreamingChecker* stream = fData->stream.get();
-	if (stream && fData->released != SIZE_MAX) {
-		stream->Release(fData->released);
+	if (!fData->stream) {
+		fData->stream = StreamingChecker::ForCandidates(*fData->tree, fData->device,
+			fData->candidates, fData->resultAttrs);
+		fData->order.resize(fData->candidates.size());
+		for (size_t i = 0; i < fData->order.size(); i++)
+			fData->order[i] = i;
+	}
+	StreamingChecker& stream = *fData->stream;
+	if (fData->released != SIZE_MAX) {
+		stream.Release(fData->released);
 		fData->released = SIZE_MAX;
 	}
-	if (!stream && !fData->checker)
-		fData->checker = std::make_unique<QueryChecker>(*fData->tree, fData->device,
-			fData->candidates, fData->resultAttrs);
 	while (fData->cursor < fData->candidates.size()) {
 		size_t at = fData->cursor++;
-		const QueryMatcher::Result& result = stream ? stream->Result(fData->order[at])
-													: fData->checker->Result(at);
-		if (stream)
-			fData->released = fData->order[at];
+		const QueryMatcher::Result& result = stream.Result(fData->order[at]);
+		fData->released = fData->order[at];
 		if (result.outcome == QueryMatcher::kMatch) {
 			*path = fData->candidates[at];
 			fData->current = &result;
@@ -547,7 +547,6 @@ status_t BQuery::Rewind()
 	fData->cursor = 0;
 	fData->current = nullptr;
 	// Checked again from the first, as the files are now.
-	fData->checker.reset();
 	fData->stream.reset();
 	fData->order.clear();
 	fData->released = SIZE_MAX;
@@ -559,9 +558,9 @@ int32 BQuery::CountEntries()
 	if (!fData->fetched)
 		return B_NO_INIT;
 	int32 count = 0;
-	QueryChecker checker(*fData->tree, fData->device, fData->candidates);
+	auto checker = StreamingChecker::ForCandidates(*fData->tree, fData->device, fData->candidates);
 	for (size_t i = 0; i < fData->candidates.size(); i++)
-		if (checker.Result(i).outcome == QueryMatcher::kMatch)
+		if (checker->Result(i).outcome == QueryMatcher::kMatch)
 			count++;
 	return count;
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BQuery.h"
-#include "QueryChecker.h"
 #include "QueryMatcher.h"
+#include "StreamingChecker.h"
 #include "QueryNode.h"
 #include "VolumeIndex.h"
 
@@ -155,9 +155,9 @@ private:
 		if (index.Candidates(*query.tree, &candidates) != B_OK)
 			return;
 		std::set<std::string> now;
-		QueryChecker checker(*query.tree, query.device, candidates);
+		auto checker = StreamingChecker::ForCandidates(*query.tree, query.device, candidates);
 		for (size_t i = 0; i < candidates.size(); i++)
-			if (checker.Result(i).outcome == QueryMatcher::kMatch)
+			if (checker->Result(i).outcome == QueryMatcher::kMatch)
 				now.insert(candidates[i]);
 		std::vector<std::string> gone;
 		for (const std::string& path : query.matching)

@@ -4,7 +4,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QueryNode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueryParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueryMatcher.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QueryChecker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamingChecker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultAttrCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VolumeIndex.cpp

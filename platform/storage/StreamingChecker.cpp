@@ -24,6 +24,16 @@ StreamingChecker::StreamingChecker(const QueryNode& tree, dev_t device,
 {
 }
 
+std::unique_ptr<StreamingChecker> StreamingChecker::ForCandidates(const QueryNode& tree,
+	dev_t device, const std::vector<std::string>& candidates, std::vector<std::string> extra)
+{
+	auto checker = std::make_unique<StreamingChecker>(tree, device, std::move(extra));
+	for (const std::string& path : candidates)
+		checker->Add(path);
+	checker->Finish();
+	return checker;
+}
+
 StreamingChecker::~StreamingChecker()
 {
 	{

@@ -1,5 +1,5 @@
-// Checks the candidates of a query while the index is still returning
-// them: each full chunk of candidates goes to a few threads at once, so the
+// Checks the candidates of a query, also while the index is still
+// returning them: each full chunk of candidates goes to a few threads at once, so the
 // file system's latency overlaps the index's. Once the last is added, the
 // results can be taken in any order (the caller checks chunks itself while
 // the one it needs is not ready). Every result is a live check
@@ -26,6 +26,9 @@ public:
 	// tree must outlive the checker; extra names attributes also read for
 	// every match.
 	StreamingChecker(const QueryNode& tree, dev_t device, std::vector<std::string> extra = {});
+	// A checker of candidates known already (added and finished at once).
+	static std::unique_ptr<StreamingChecker> ForCandidates(const QueryNode& tree, dev_t device,
+		const std::vector<std::string>& candidates, std::vector<std::string> extra = {});
 	~StreamingChecker();
 	StreamingChecker(const StreamingChecker&) = delete;
 	StreamingChecker& operator=(const StreamingChecker&) = delete;
